@@ -1,0 +1,57 @@
+#include "backends/memory/memory_widget_set.h"
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+namespace toolkit {
+
+int NullTextRenderer::MeasureWidth(std::string_view text) const
+{
+    return 7 * static_cast<int>(text.size());
+}
+
+MemoryFormPeer::MemoryFormPeer(TForm& form, const TextRenderer& text)
+    : form_(form), controls_(form, text)
+{
+    controls_.PaintAll();
+}
+
+void MemoryFormPeer::Present(const Rect& /*dirty*/) { ++presents_; }
+
+void MemoryFormPeer::Resize(int width, int height)
+{
+    form_.ClientResized(width, height);
+    controls_.PaintAll();
+    form_.Present();
+}
+
+void MemoryFormPeer::RequestClose() { form_.Close(); }
+
+std::unique_ptr<FormPeer> MemoryWidgetSet::CreateFormPeer(TForm& form)
+{
+    return std::make_unique<MemoryFormPeer>(form, text_);
+}
+
+// There is no window system to wait on: events are what a test does between calls.
+void MemoryWidgetSet::Run(TApplication& /*application*/) {}
+
+std::optional<std::string_view> MemoryWidgetSet::FindResource(std::string_view name) const
+{
+    const auto replaced = resources_.find(name);
+    if (replaced == resources_.end()) {
+        return WidgetSet::FindResource(name);
+    }
+    if (!replaced->second) {
+        return std::nullopt;
+    }
+    return std::string_view(*replaced->second);
+}
+
+void MemoryWidgetSet::SetResource(const std::string& name, std::optional<std::string> data)
+{
+    resources_[name] = std::move(data);
+}
+
+std::unique_ptr<WidgetSet> CreateWidgetSet() { return std::make_unique<MemoryWidgetSet>(); }
+
+} // namespace toolkit

@@ -1,0 +1,8 @@
+# Warnings for every target of the project; errors when BURNING_SHIP_WERROR is on (CI).
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+                    -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+if(BURNING_SHIP_WERROR)
+  add_compile_options(-Werror)
+endif()
+# The picture's arithmetic must not be reassociated or contracted by the optimiser.
+add_compile_options(-fno-fast-math -ffp-contract=off)

@@ -1,0 +1,29 @@
+// The picture is defined in 80-bit extended arithmetic: a 64-bit significand, round to nearest.
+// The x87 unit may have been left in another mode (32-bit Windows processes often start with a
+// 53-bit significand), so the drawing sets the mode itself for as long as this guard lives and
+// then gives back the state it found, flags included.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the picture needs long double to be the 80-bit extended type");
+
+class ExtendedPrecision {
+public:
+    ExtendedPrecision();
+    ~ExtendedPrecision();
+    ExtendedPrecision(const ExtendedPrecision&) = delete;
+    ExtendedPrecision& operator=(const ExtendedPrecision&) = delete;
+    ExtendedPrecision(ExtendedPrecision&&) = delete;
+    ExtendedPrecision& operator=(ExtendedPrecision&&) = delete;
+
+    // The x87 control word, for tests of the guard.
+    [[nodiscard]] static std::uint16_t ControlWord();
+    static void SetControlWord(std::uint16_t control);
+
+private:
+    std::uint16_t savedControl_;
+    std::uint16_t savedStatus_;
+};

@@ -1,0 +1,13 @@
+// The Burning Ship program: one window whose button draws the fractal. Start reading at Unit1.h.
+#include "src/Unit1.h"
+#include "toolkit/application.h"
+
+int main()
+{
+    using namespace toolkit;
+    RequireDerivedFormResource = true;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+    return Application->ExitCode();
+}

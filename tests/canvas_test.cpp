@@ -1,0 +1,94 @@
+// Drawing on a paint box: the canvas's size, the rectangle's pen and brush, and clipping.
+#include "backends/memory/memory_widget_set.h"
+#include "toolkit/application.h"
+#include "toolkit/paint_box.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace toolkit;
+
+constexpr TColor kRed = RGBToColor(255, 0, 0);
+constexpr TColor kBlue = RGBToColor(0, 0, 255);
+
+class CanvasTest : public ::testing::Test {
+protected:
+    CanvasTest()
+    {
+        form_->SetClientWidth(40);
+        form_->SetClientHeight(30);
+        box_->SetParent(form_);
+        box_->SetLeft(5);
+        box_->SetTop(4);
+        box_->SetWidth(10);
+        box_->SetHeight(8);
+    }
+
+    // The client pixel at (x, y) as a TColor.
+    [[nodiscard]] TColor At(int x, int y) const { return ToColor(form_->ClientSurface().At(x, y)); }
+
+    TApplication app_{std::make_unique<MemoryWidgetSet>()};
+    TForm* form_ = new TForm(&app_);         // NOLINT: app_ owns it
+    TPaintBox* box_ = new TPaintBox(form_);  // NOLINT: the form owns it
+    TCanvas& canvas_ = *box_->Canvas();
+};
+
+TEST_F(CanvasTest, SizeIsTheWindowsClientSizeOnceTheCanvasHasDrawn)
+{
+    EXPECT_EQ(canvas_.Width(), 0);
+    EXPECT_EQ(canvas_.Height(), 0);
+    canvas_.Rectangle(0, 0, 1, 1);
+    EXPECT_EQ(canvas_.Width(), 40);
+    EXPECT_EQ(canvas_.Height(), 30);
+    form_->ClientResized(50, 60);
+    EXPECT_EQ(canvas_.Width(), 50);
+    EXPECT_EQ(canvas_.Height(), 60);
+}
+
+TEST_F(CanvasTest, RectangleHasThePensOutlineAndTheBrushsInside)
+{
+    canvas_.Pen.Color = kRed;
+    canvas_.Brush.Color = kBlue;
+    canvas_.Rectangle(1, 1, 5, 4); // columns 1-4, rows 1-3
+    const TColor background = ToColor(form_->ClientSurface().Background());
+    const int x = 5; // the paint box's origin on the client area
+    const int y = 4;
+    EXPECT_EQ(At(x + 1, y + 1), kRed);
+    EXPECT_EQ(At(x + 4, y + 3), kRed);
+    EXPECT_EQ(At(x + 2, y + 2), kBlue);
+    EXPECT_EQ(At(x + 3, y + 2), kBlue);
+    EXPECT_EQ(At(x + 5, y + 2), background) << "right edge is exclusive";
+    EXPECT_EQ(At(x + 2, y + 4), background) << "bottom edge is exclusive";
+}
+
+TEST_F(CanvasTest, DrawingIsClippedToThePaintBox)
+{
+    canvas_.Brush.Color = kBlue;
+    canvas_.Rectangle(-100, -100, 100, 100);
+    canvas_.SetPixel(10, 0, kRed);
+    canvas_.SetPixel(-1, 0, kRed);
+    canvas_.SetPixel(2'000'000'000, -2'000'000'000, kRed);
+    canvas_.SetPixel(9, 7, kRed);
+    const Rect box = box_->BoundsRect();
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            // The rectangle's outline lies outside the box, so only its inside shows.
+            const TColor expected = !box.Contains(x, y)       ? ToColor(0xF0F0F0)
+                                    : x == 5 + 9 && y == 4 + 7 ? kRed
+                                                               : kBlue;
+            ASSERT_EQ(At(x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(CanvasTest, SurfaceKeepsItsPixelsWhenResized)
+{
+    canvas_.SetPixel(0, 0, kRed);
+    form_->ClientResized(8, 6);
+    form_->ClientResized(40, 30);
+    EXPECT_EQ(At(5, 4), kRed);
+    EXPECT_EQ(At(20, 20), ToColor(form_->ClientSurface().Background()));
+}
+
+} // namespace

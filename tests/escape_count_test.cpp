@@ -1,0 +1,91 @@
+#include "src/fractal/burning_ship.h"
+#include "src/fractal/extended_precision.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct GridCase {
+    const char* what;
+    int x;
+    int y;
+    int steps;
+};
+
+// Grid offsets at the stored window size (half-width 432, half-height 343).
+const GridCase kGridCases[] = {
+    {"paint-area pixel (0, 0)", -432, -343, 2},
+    {"paint-area pixel (815, 631)", 383, 288, 2},
+    {"paint-area pixel (92, 333)", -340, -10, 4},
+    {"grid centre", 0, 0, kStepCap},
+    {"paint-area pixel (332, 343)", -100, 0, kStepCap},
+};
+
+TEST(EscapeCount, KnownPixels)
+{
+    const ExtendedPrecision precision;
+    for (const GridCase& c : kGridCases) {
+        EXPECT_EQ(EscapeCount(c.x, c.y), c.steps) << c.what;
+    }
+}
+
+TEST(EscapeCount, PlaneCoordinatesAreTheRoundedExtendedValues)
+{
+    const ExtendedPrecision precision;
+    EXPECT_EQ(PlaneX(-432), -2.36);
+    EXPECT_EQ(PlaneY(-343), -2.015);
+    EXPECT_EQ(PlaneX(0), -0.2);
+    EXPECT_EQ(PlaneY(0), -0.3);
+    EXPECT_EQ(PlaneX(-500), -2.7);
+}
+
+struct PlaneCase {
+    const char* what;
+    double cx;
+    double cy;
+    int steps;
+};
+
+TEST(EscapeCount, SquaredMagnitudeOfSixteenEscapes)
+{
+    const ExtendedPrecision precision;
+    const PlaneCase cases[] = {
+        {"z1 = (4, 0): exactly 16", 4.0, 0.0, 1},
+        {"z1 = (0, 4): exactly 16", 0.0, 4.0, 1},
+        {"z1 just inside the bound", std::nextafter(4.0, 0.0), 0.0, 2},
+        {"z1 = (-4, 0): exactly 16", -4.0, 0.0, 1},
+    };
+    for (const PlaneCase& c : cases) {
+        EXPECT_EQ(EscapeCountAt(c.cx, c.cy), c.steps) << c.what;
+    }
+}
+
+// On the real axis the map is z -> z^2 + c, and every c above 1/4 escapes, later the closer c is
+// to 1/4. Where the count falls from the cap to 29, the orbit on the cap's side reached almost 4 at
+// step 29, so it escapes at exactly the 30th step: such a point counts as the cap.
+TEST(EscapeCount, EscapeAtTheThirtiethStepReachesTheCap)
+{
+    const ExtendedPrecision precision;
+    double capped = 0.26;
+    double escaped = 0.5;
+    ASSERT_EQ(EscapeCountAt(capped, 0.0), kStepCap);
+    ASSERT_LT(EscapeCountAt(escaped, 0.0), kStepCap);
+    while (std::nextafter(capped, escaped) < escaped) {
+        const double middle = capped + (escaped - capped) / 2;
+        (EscapeCountAt(middle, 0.0) == kStepCap ? capped : escaped) = middle;
+    }
+    EXPECT_EQ(EscapeCountAt(capped, 0.0), kStepCap);
+    EXPECT_EQ(EscapeCountAt(escaped, 0.0), 29);
+}
+
+TEST(RedShade, FiftyPerStepWrappingAt256)
+{
+    const std::pair<int, int> cases[] = {{1, 50}, {2, 100}, {5, 250}, {6, 44}, {29, 170}};
+    for (const auto& [k, red] : cases) {
+        EXPECT_EQ(RedShade(k), red) << "k = " << k;
+    }
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "src/fractal/burning_ship.h"
+#include "src/fractal/extended_precision.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// 53-bit significand, round toward zero, all exceptions masked: a state a 32-bit Windows process
+// or a library may leave behind.
+constexpr std::uint16_t kDoubleTowardZero = 0x0E7F;
+
+// A fingerprint of the escape counts over a grid that a wrong mode changes.
+std::uint64_t Fingerprint()
+{
+    std::uint64_t hash = 1469598103934665603U;
+    for (int y = -200; y <= 200; y += 3) {
+        for (int x = -432; x <= 432; x += 3) {
+            hash = (hash ^ static_cast<std::uint64_t>(EscapeCount(x, y))) * std::uint64_t{1099511628211U};
+        }
+    }
+    return hash;
+}
+
+std::uint64_t GuardedFingerprint()
+{
+    const ExtendedPrecision precision;
+    return Fingerprint();
+}
+
+class ExtendedPrecisionTest : public ::testing::Test {
+protected:
+    ExtendedPrecisionTest() : saved_(ExtendedPrecision::ControlWord()) {}
+    ~ExtendedPrecisionTest() override { ExtendedPrecision::SetControlWord(saved_); }
+
+    std::uint16_t saved_;
+};
+
+TEST_F(ExtendedPrecisionTest, PictureDoesNotDependOnTheModeItFinds)
+{
+    const std::uint64_t expected = GuardedFingerprint();
+    ExtendedPrecision::SetControlWord(kDoubleTowardZero);
+    ASSERT_NE(Fingerprint(), expected) << "the mode should matter without the guard";
+    EXPECT_EQ(GuardedFingerprint(), expected);
+}
+
+TEST_F(ExtendedPrecisionTest, GivesBackTheControlWordItFound)
+{
+    ExtendedPrecision::SetControlWord(kDoubleTowardZero);
+    {
+        const ExtendedPrecision precision;
+        EXPECT_EQ(ExtendedPrecision::ControlWord(), 0x037F);
+    }
+    EXPECT_EQ(ExtendedPrecision::ControlWord(), kDoubleTowardZero);
+}
+
+} // namespace
+
+namespace {
+
+// A caller that traps on inexact results must not inherit the flags the drawing raised.
+TEST_F(ExtendedPrecisionTest, LeavesNoPendingExceptionToTheCaller)
+{
+    asm volatile("fnclex");
+    ExtendedPrecision::SetControlWord(0x037F & ~0x0020); // precision exception unmasked
+    static_cast<void>(GuardedFingerprint());
+    volatile long double one = 1.0L;
+    volatile long double sum = one + one; // exact: traps only on a pending flag
+    EXPECT_EQ(sum, 2.0L);
+}
+
+} // namespace

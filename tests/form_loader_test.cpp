@@ -1,0 +1,145 @@
+// Building a form from a description: what binds, and every way a description can be wrong.
+#include "backends/memory/memory_widget_set.h"
+#include "toolkit/application.h"
+#include "toolkit/form_loader.h"
+#include "toolkit/form_reader.h"
+#include "toolkit/paint_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace toolkit;
+
+class TTestForm : public TForm {
+public:
+    using TForm::TForm;
+
+    TButton* Button1 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    int clicks = 0;
+    TObject* sender = nullptr;
+
+    void Button1Click(TObject* from)
+    {
+        ++clicks;
+        sender = from;
+    }
+
+    static const FormClass& Published()
+    {
+        static const FormClass published = FormClass("TTestForm")
+                                               .Field("Button1", &TTestForm::Button1)
+                                               .Field("PaintBox1", &TTestForm::PaintBox1)
+                                               .Method("Button1Click", &TTestForm::Button1Click);
+        return published;
+    }
+};
+
+const char* const kGood = R"(Test: TTestForm {
+    Caption = "A test"
+    ClientWidth = 300
+    ClientHeight = 200
+    Button1: TButton {
+        Left = 10
+        Top = 20
+        Width = 30
+        Height = 40
+        Caption = "Go"
+        OnClick = Button1Click
+    }
+    PaintBox1: TPaintBox {
+        Width = 100
+        Height = 50
+    }
+}
+)";
+
+class FormLoaderTest : public ::testing::Test {
+protected:
+    void Load(const std::string& text) { LoadForm(*form_, TTestForm::Published(), text, "TTEST"); }
+
+    TApplication app_{std::make_unique<MemoryWidgetSet>()};
+    TTestForm* form_ = new TTestForm(&app_); // NOLINT: app_ owns it
+};
+
+TEST_F(FormLoaderTest, BindsFieldsPropertiesAndHandlers)
+{
+    Load(kGood);
+    EXPECT_EQ(form_->Name(), "Test");
+    EXPECT_EQ(form_->Caption(), "A test");
+    EXPECT_EQ(form_->ClientWidth(), 300);
+    EXPECT_EQ(form_->ClientHeight(), 200);
+    ASSERT_NE(form_->Button1, nullptr);
+    ASSERT_NE(form_->PaintBox1, nullptr);
+    EXPECT_EQ(form_->Button1->BoundsRect(), (Rect{10, 20, 40, 60}));
+    EXPECT_EQ(form_->Button1->Caption(), "Go");
+    EXPECT_EQ(form_->Button1->Parent(), form_);
+    EXPECT_EQ(form_->Button1->Owner(), form_);
+    EXPECT_EQ(form_->Controls().size(), 2U);
+    form_->Button1->Click();
+    EXPECT_EQ(form_->clicks, 1);
+    EXPECT_EQ(form_->sender, form_->Button1);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+struct BadCase {
+    const char* what;
+    std::string text;
+    int line;
+    const char* problem;
+};
+
+TEST_F(FormLoaderTest, MalformedDescriptionsNameTheLineAndTheProblem)
+{
+    const BadCase cases[] = {
+        {"syntax", Replace(kGood, "Left = 10", "Left 10"), 6, "expected '='"},
+        {"root class", Replace(kGood, "TTestForm", "TOther"), 1, "'TOther', not TTestForm"},
+        {"unknown class", Replace(kGood, "TPaintBox", "TImage"), 13, "unknown class 'TImage'"},
+        {"unknown property", Replace(kGood, "Top = 20", "Colour = 20"), 7,
+         "unknown property 'Colour' of TButton"},
+        {"wrong type", Replace(kGood, "Width = 30", "Width = \"30\""), 8,
+         "'Width' takes an integer, not a string"},
+        {"string for handler", Replace(kGood, "OnClick = Button1Click", "OnClick = \"x\""), 11,
+         "'OnClick' takes an identifier"},
+        {"out of range", Replace(kGood, "Width = 100", "Width = -1"), 14,
+         "'Width' must lie between 0 and 32767"},
+        {"unknown handler", Replace(kGood, "= Button1Click", "= Button2Click"), 11,
+         "unknown handler 'Button2Click' of TTestForm"},
+        {"duplicate name", Replace(kGood, "PaintBox1: TPaintBox", "Button1: TPaintBox"), 13,
+         "duplicate component name 'Button1'"},
+        {"duplicate of the root", Replace(kGood, "PaintBox1: TPaintBox", "Test: TPaintBox"), 13,
+         "duplicate component name 'Test'"},
+        {"missing field", Replace(kGood, "PaintBox1: TPaintBox", "Other: TPaintBox"), 1,
+         "no component 'PaintBox1'"},
+        {"field of another class", Replace(kGood, "PaintBox1: TPaintBox", "PaintBox1: TButton"),
+         13, "component 'PaintBox1' must be a TPaintBox"},
+        {"child of a control", Replace(kGood, "Caption = \"Go\"", "Inner: TButton {\n}"), 10,
+         "TButton cannot hold components"},
+    };
+    for (const BadCase& c : cases) {
+        TTestForm* form = new TTestForm(&app_); // NOLINT: app_ owns it
+        try {
+            LoadForm(*form, TTestForm::Published(), c.text, "TTEST");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const FormError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(error.Line(), c.line) << c.what << ": " << message;
+            EXPECT_NE(message.find("Form resource TTEST, line " + std::to_string(c.line) + ": "),
+                      std::string::npos)
+                << c.what << ": " << message;
+            EXPECT_NE(message.find(c.problem), std::string::npos) << c.what << ": " << message;
+        }
+        delete form; // NOLINT
+    }
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The whole picture that a click leaves in the paint area, on the in-memory back end.
+#include "main_window_fixture.h"
+#include "src/fractal/burning_ship.h"
+#include "src/fractal/extended_precision.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using toolkit::TColor;
+
+constexpr int kPaintWidth = 816;
+constexpr int kPaintHeight = 632;
+
+struct ShadeCounts {
+    int black = 0;
+    std::array<int, 256> reds{};
+};
+
+class PictureTest : public MainWindowTest {
+protected:
+    void SetUp() override { Start(); }
+
+    [[nodiscard]] std::vector<TColor> PaintArea() const
+    {
+        std::vector<TColor> pixels;
+        for (int y = 0; y < kPaintHeight; ++y) {
+            for (int x = 0; x < kPaintWidth; ++x) {
+                pixels.push_back(PaintPixel(x, y));
+            }
+        }
+        return pixels;
+    }
+
+    // The grid offset's colour as a click at this client size paints it.
+    static TColor Expected(int x, int y)
+    {
+        const ExtendedPrecision precision;
+        const int k = EscapeCount(x, y);
+        return k < kStepCap ? toolkit::RGBToColor(RedShade(k), 0, 0) : toolkit::clBlack;
+    }
+};
+
+ShadeCounts Count(const std::vector<TColor>& pixels)
+{
+    ShadeCounts counts;
+    for (const TColor color : pixels) {
+        EXPECT_EQ(color & 0xFFFF00U, 0U) << "only reds and black";
+        if (color == toolkit::clBlack) {
+            ++counts.black;
+        } else {
+            ++counts.reds.at(color & 0xFFU);
+        }
+    }
+    return counts;
+}
+
+TEST_F(PictureTest, ShadesAtTheStoredSize)
+{
+    form_->Button1->Click();
+    const ShadeCounts counts = Count(PaintArea());
+    EXPECT_EQ(counts.black, 81011);
+    EXPECT_EQ(kPaintWidth * kPaintHeight - counts.black, 434701);
+    EXPECT_EQ(counts.reds[RedShade(1)], 0);
+    EXPECT_EQ(counts.reds[RedShade(2)], 67796);
+    EXPECT_EQ(counts.reds[RedShade(3)], 200536);
+    EXPECT_EQ(counts.reds[RedShade(4)], 76960);
+}
+
+TEST_F(PictureTest, KnownPixelsAndTheGridCentre)
+{
+    form_->Button1->Click();
+    EXPECT_EQ(PaintPixel(0, 0), toolkit::RGBToColor(100, 0, 0));
+    EXPECT_EQ(PaintPixel(815, 631), toolkit::RGBToColor(100, 0, 0));
+    EXPECT_EQ(PaintPixel(92, 333), toolkit::RGBToColor(200, 0, 0));
+    EXPECT_EQ(PaintPixel(432, 343), toolkit::clBlack);
+    EXPECT_EQ(PaintPixel(332, 343), toolkit::clBlack);
+}
+
+TEST_F(PictureTest, DrawsOnlyInsideThePaintArea)
+{
+    const toolkit::Surface& surface = form_->ClientSurface();
+    const toolkit::Pixel background = surface.Background();
+    form_->Button1->Click();
+    const toolkit::Rect area = form_->PaintBox1->BoundsRect();
+    const toolkit::Rect button = form_->Button1->BoundsRect();
+    for (int y = 0; y < surface.Height(); ++y) {
+        for (int x = 0; x < surface.Width(); ++x) {
+            if (!area.Contains(x, y) && !button.Contains(x, y)) {
+                ASSERT_EQ(surface.At(x, y), background) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST_F(PictureTest, SecondClickDrawsTheSamePicture)
+{
+    form_->Button1->Click();
+    const std::vector<TColor> first = PaintArea();
+    form_->Button1->Click();
+    EXPECT_EQ(PaintArea(), first);
+}
+
+TEST_F(PictureTest, PaintAreaShowsTheBackgroundUntilTheFirstClick)
+{
+    const TColor background = toolkit::ToColor(form_->ClientSurface().Background());
+    EXPECT_EQ(PaintPixel(0, 0), background);
+    EXPECT_EQ(PaintPixel(432, 343), background);
+}
+
+// The grid's centre follows the client size at the moment of the click; the paint area does not.
+TEST_F(PictureTest, ResizedWindowMovesTheGridCentre)
+{
+    Peer().Resize(1000, 700);
+    form_->Button1->Click();
+    EXPECT_EQ(form_->PaintBox1->Width(), kPaintWidth);
+    EXPECT_EQ(form_->PaintBox1->Canvas()->Width(), 1000);
+    for (const auto& [x, y] : {std::pair{0, 0}, {500, 350}, {815, 631}, {123, 456}}) {
+        EXPECT_EQ(PaintPixel(x, y), Expected(x - 500, y - 350)) << x << ", " << y;
+    }
+}
+
+TEST_F(PictureTest, OddClientWidthGivesTheSameHalfWidth)
+{
+    form_->Button1->Click();
+    const std::vector<TColor> even = PaintArea();
+    Peer().Resize(865, 687);
+    form_->Button1->Click();
+    EXPECT_EQ(PaintArea(), even);
+}
+
+} // namespace

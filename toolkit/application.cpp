@@ -1,0 +1,111 @@
+#include "toolkit/application.h"
+
+#include "toolkit/exceptions.h"
+#include "toolkit/form_loader.h"
+
+#include <cctype>
+#include <iostream>
+#include <string>
+
+namespace toolkit {
+
+bool RequireDerivedFormResource = false;
+
+namespace {
+
+TApplication theApplication;
+
+// Descriptions are stored under the class name in upper case: TForm1 -> TFORM1.
+std::string ResourceName(const std::string& className)
+{
+    std::string name = className;
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+void LoadFromResource(TForm& form, const FormClass& formClass, const WidgetSet& widgets)
+{
+    const std::string name = ResourceName(formClass.Name());
+    const std::optional<std::string_view> description = widgets.FindResource(name);
+    if (description) {
+        LoadForm(form, formClass, *description, name);
+    } else if (RequireDerivedFormResource) {
+        throw EResNotFound("Form resource " + formClass.Name() +
+                           " not found. For resourceless forms CreateNew constructor must be "
+                           "used. See the global variable RequireDerivedFormResource.");
+    }
+}
+
+} // namespace
+
+TApplication* const Application = &theApplication;
+
+TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet)
+    : TComponent(nullptr), widgetSet_(std::move(widgetSet))
+{
+}
+
+TApplication::~TApplication()
+{
+    // Forms and their windows go before the back end they were made with.
+    DestroyComponents();
+}
+
+void TApplication::Initialize()
+{
+    if (widgetSet_) {
+        return;
+    }
+    try {
+        widgetSet_ = CreateWidgetSet();
+    } catch (const std::exception& error) {
+        Fail(error);
+    }
+}
+
+TForm* TApplication::CreateForm(const FormClass& formClass, const std::function<TForm*()>& make)
+{
+    if (terminated_) {
+        return nullptr;
+    }
+    TForm* form = nullptr;
+    try {
+        if (!widgetSet_) {
+            throw Exception("the application is not initialized");
+        }
+        form = make();
+        LoadFromResource(*form, formClass, *widgetSet_);
+    } catch (const std::exception& error) {
+        delete form; // NOLINT(cppcoreguidelines-owning-memory): half-built, never handed out
+        Fail(error);
+        return nullptr;
+    }
+    if (mainForm_ == nullptr) {
+        mainForm_ = form;
+    }
+    return form;
+}
+
+void TApplication::Run()
+{
+    if (terminated_ || mainForm_ == nullptr) {
+        return;
+    }
+    mainForm_->Show();
+    widgetSet_->Run(*this);
+}
+
+void TApplication::Fail(const std::exception& error)
+{
+    if (widgetSet_) {
+        widgetSet_->ShowError(error.what());
+    } else {
+        std::cerr << error.what() << '\n';
+    }
+    exitCode_ = 1;
+    Terminate();
+}
+
+} // namespace toolkit

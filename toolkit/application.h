@@ -1,0 +1,60 @@
+// TApplication: owns the forms and the window-system back end, and runs the event loop.
+#pragma once
+
+#include "toolkit/component.h"
+#include "toolkit/form_class.h"
+#include "toolkit/widget_set.h"
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace toolkit {
+
+// When set, a form class can only be created from its stored description.
+extern bool RequireDerivedFormResource;
+
+class TApplication : public TComponent {
+public:
+    // Without a back end, Initialize makes the one the build links in.
+    explicit TApplication(std::unique_ptr<WidgetSet> widgetSet = nullptr);
+    ~TApplication() override;
+
+    void Initialize();
+
+    // Creates a form of class Form, owned by the application, from its stored description, and
+    // stores it in reference. The first form created is the main form. On failure the error is
+    // shown, reference stays null and the application ends with exit code 1.
+    template <class Form>
+    void CreateForm(Form*& reference)
+    {
+        static_assert(std::is_base_of_v<TForm, Form>);
+        reference = static_cast<Form*>(CreateForm(Form::Published(), [this] {
+            return static_cast<TForm*>(new Form(this)); // NOLINT(cppcoreguidelines-owning-memory)
+        }));
+    }
+
+    // Shows the main form and dispatches events until the application ends.
+    void Run();
+    void Terminate() { terminated_ = true; }
+    [[nodiscard]] bool Terminated() const { return terminated_; }
+    [[nodiscard]] int ExitCode() const { return exitCode_; }
+    [[nodiscard]] TForm* MainForm() const { return mainForm_; }
+    [[nodiscard]] WidgetSet& Widgets() const { return *widgetSet_; }
+
+    // Shows the error and ends the application with exit code 1.
+    void Fail(const std::exception& error);
+
+private:
+    TForm* CreateForm(const FormClass& formClass, const std::function<TForm*()>& make);
+
+    std::unique_ptr<WidgetSet> widgetSet_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    int exitCode_ = 0;
+};
+
+// The program's application object.
+extern TApplication* const Application;
+
+} // namespace toolkit

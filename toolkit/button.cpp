@@ -1,0 +1,12 @@
+#include "toolkit/button.h"
+
+namespace toolkit {
+
+void TButton::Click()
+{
+    if (OnClick) {
+        OnClick(this);
+    }
+}
+
+} // namespace toolkit

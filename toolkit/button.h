@@ -1,0 +1,35 @@
+// TButton: a push button. Clicking it, by pointer or key, calls OnClick with the button as sender.
+#pragma once
+
+#include "toolkit/control.h"
+
+#include <functional>
+#include <string>
+
+#include <string_view>
+
+namespace toolkit {
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class TButton : public TControl {
+public:
+    static constexpr std::string_view kClassName = "TButton";
+
+    using TControl::TControl;
+
+    [[nodiscard]] const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    [[nodiscard]] int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
+
+    TNotifyEvent OnClick;
+
+    void Click();
+
+private:
+    std::string caption_;
+    int tabOrder_ = -1;
+};
+
+} // namespace toolkit

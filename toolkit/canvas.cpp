@@ -1,0 +1,56 @@
+#include "toolkit/canvas.h"
+
+#include "toolkit/surface.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace toolkit {
+
+int TCanvas::Width() const { return surface_ == nullptr ? 0 : surface_->Width(); }
+
+int TCanvas::Height() const { return surface_ == nullptr ? 0 : surface_->Height(); }
+
+Surface* TCanvas::RequireSurface()
+{
+    if (surface_ == nullptr) {
+        surface_ = device_.DeviceSurface();
+    }
+    return surface_;
+}
+
+Rect TCanvas::LocalClip() const
+{
+    const Rect device = device_.DeviceRect();
+    return device.Intersect(surface_->Bounds()).Offset(-device.left, -device.top);
+}
+
+void TCanvas::FillLocal(const Rect& rect, TColor color)
+{
+    const Rect clipped = rect.Intersect(LocalClip());
+    const Rect device = device_.DeviceRect();
+    surface_->Fill(clipped.Offset(device.left, device.top), ToPixel(color));
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    if (RequireSurface() == nullptr) {
+        return;
+    }
+    const Rect rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    // The pen's outline lies inside the rectangle, Pen.Width pixels thick.
+    const int pen = std::clamp(Pen.Width, 0, std::min(rect.Width(), rect.Height()) / 2 + 1);
+    FillLocal(rect, Pen.Color);
+    FillLocal({rect.left + pen, rect.top + pen, rect.right - pen, rect.bottom - pen}, Brush.Color);
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color)
+{
+    if (RequireSurface() == nullptr || !LocalClip().Contains(x, y)) {
+        return;
+    }
+    const Rect device = device_.DeviceRect();
+    surface_->SetPixel(device.left + x, device.top + y, ToPixel(color));
+}
+
+} // namespace toolkit

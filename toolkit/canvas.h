@@ -1,0 +1,63 @@
+// TCanvas: drawing with a brush and a pen onto a device: a part of a window's retained surface.
+// Coordinates start at the device's top-left corner and every write is clipped to the device.
+#pragma once
+
+#include "toolkit/color.h"
+#include "toolkit/geometry.h"
+
+namespace toolkit {
+
+class Surface;
+
+class TBrush {
+public:
+    TColor Color = clWhite;
+};
+
+class TPen {
+public:
+    TColor Color = clBlack;
+    int Width = 1;
+};
+
+// Where a canvas draws: the surface (none while its window has none) and the canvas's area on it.
+class CanvasDevice {
+public:
+    CanvasDevice() = default;
+    CanvasDevice(const CanvasDevice&) = delete;
+    CanvasDevice& operator=(const CanvasDevice&) = delete;
+    CanvasDevice(CanvasDevice&&) = delete;
+    CanvasDevice& operator=(CanvasDevice&&) = delete;
+    virtual ~CanvasDevice() = default;
+
+    [[nodiscard]] virtual Surface* DeviceSurface() = 0;
+    [[nodiscard]] virtual Rect DeviceRect() const = 0;
+};
+
+class TCanvas {
+public:
+    explicit TCanvas(CanvasDevice& device) : device_(device) {}
+
+    TBrush Brush;
+    TPen Pen;
+
+    // The size of the surface the canvas draws on; 0 until a drawing operation has obtained it.
+    [[nodiscard]] int Width() const;
+    [[nodiscard]] int Height() const;
+
+    // Outline in the pen's colour, inside in the brush's; covers columns x1 .. x2 - 1, rows y1 .. y2 - 1.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void SetPixel(int x, int y, TColor color);
+
+private:
+    // Obtains the surface on first use; null while the window has none.
+    Surface* RequireSurface();
+    // The part of the device that lies on the surface, in canvas coordinates.
+    [[nodiscard]] Rect LocalClip() const;
+    void FillLocal(const Rect& rect, TColor color);
+
+    CanvasDevice& device_;
+    Surface* surface_ = nullptr;
+};
+
+} // namespace toolkit

@@ -1,0 +1,20 @@
+#include "toolkit/control.h"
+
+#include "toolkit/form.h"
+
+namespace toolkit {
+
+TControl::~TControl() { SetParent(nullptr); }
+
+void TControl::SetParent(TForm* parent)
+{
+    if (parent_ != nullptr) {
+        parent_->RemoveControl(this);
+    }
+    parent_ = parent;
+    if (parent_ != nullptr) {
+        parent_->InsertControl(this);
+    }
+}
+
+} // namespace toolkit

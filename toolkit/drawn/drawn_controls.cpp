@@ -1,0 +1,109 @@
+// Input routing and keyboard focus among the toolkit-drawn buttons of one form.
+#include "toolkit/drawn/drawn_controls.h"
+
+#include "toolkit/button.h"
+#include "toolkit/control.h"
+#include "toolkit/form.h"
+
+#include <algorithm>
+
+namespace toolkit {
+
+namespace {
+
+std::vector<TButton*> ButtonsInTabOrder(const TForm& form)
+{
+    std::vector<TButton*> buttons;
+    for (TControl* control : form.Controls()) {
+        if (auto* button = dynamic_cast<TButton*>(control)) {
+            buttons.push_back(button);
+        }
+    }
+    std::stable_sort(buttons.begin(), buttons.end(), [](const TButton* a, const TButton* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
+    return buttons;
+}
+
+} // namespace
+
+DrawnControls::DrawnControls(TForm& form, const TextRenderer& text)
+{
+    for (TButton* button : ButtonsInTabOrder(form)) {
+        buttons_.push_back(std::make_unique<DrawnButton>(*button, form.ClientSurface(), text));
+    }
+    if (!buttons_.empty()) {
+        buttons_.front()->SetFocused(windowFocused_);
+    }
+}
+
+DrawnButton* DrawnControls::FocusedButton() const
+{
+    return buttons_.empty() ? nullptr : buttons_[focus_].get();
+}
+
+void DrawnControls::PaintAll() const
+{
+    for (const auto& button : buttons_) {
+        button->Paint();
+    }
+}
+
+void DrawnControls::PointerMoved(int x, int y)
+{
+    for (const auto& button : buttons_) {
+        button->PointerMoved(x, y);
+    }
+}
+
+void DrawnControls::PointerPressed(int x, int y)
+{
+    for (const auto& button : buttons_) {
+        button->PointerPressed(x, y);
+    }
+}
+
+void DrawnControls::PointerReleased(int x, int y)
+{
+    for (const auto& button : buttons_) {
+        button->PointerReleased(x, y);
+    }
+}
+
+void DrawnControls::PointerLeft()
+{
+    for (const auto& button : buttons_) {
+        button->PointerLeft();
+    }
+}
+
+void DrawnControls::KeyPressed(Key key)
+{
+    if (buttons_.empty()) {
+        return;
+    }
+    if (key != Key::Tab) {
+        buttons_[focus_]->KeyPressed(key);
+        return;
+    }
+    buttons_[focus_]->SetFocused(false);
+    focus_ = (focus_ + 1) % buttons_.size();
+    buttons_[focus_]->SetFocused(windowFocused_);
+}
+
+void DrawnControls::KeyReleased(Key key)
+{
+    if (DrawnButton* focused = FocusedButton()) {
+        focused->KeyReleased(key);
+    }
+}
+
+void DrawnControls::WindowFocusChanged(bool focused)
+{
+    windowFocused_ = focused;
+    if (DrawnButton* button = FocusedButton()) {
+        button->SetFocused(focused);
+    }
+}
+
+} // namespace toolkit

@@ -1,0 +1,31 @@
+// Antialiased text for controls that the toolkit draws itself; each back end brings its own.
+#pragma once
+
+#include "toolkit/color.h"
+#include "toolkit/geometry.h"
+
+#include <string_view>
+
+namespace toolkit {
+
+class Surface;
+
+class TextRenderer {
+public:
+    TextRenderer() = default;
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+    TextRenderer(TextRenderer&&) = delete;
+    TextRenderer& operator=(TextRenderer&&) = delete;
+    virtual ~TextRenderer() = default;
+
+    [[nodiscard]] virtual int Ascent() const = 0;
+    [[nodiscard]] virtual int Descent() const = 0;
+    // Advance width of a UTF-8 text in pixels.
+    [[nodiscard]] virtual int MeasureWidth(std::string_view text) const = 0;
+    // Draws the text with its baseline's left end at (x, baseline), clipped to clip.
+    virtual void Draw(Surface& surface, const Rect& clip, int x, int baseline,
+                      std::string_view text, Pixel color) const = 0;
+};
+
+} // namespace toolkit

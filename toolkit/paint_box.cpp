@@ -1,0 +1,12 @@
+#include "toolkit/paint_box.h"
+
+#include "toolkit/form.h"
+
+namespace toolkit {
+
+Surface* TPaintBox::DeviceSurface()
+{
+    return Parent() == nullptr ? nullptr : &Parent()->ClientSurface();
+}
+
+} // namespace toolkit

@@ -1,0 +1,59 @@
+// The seam between the toolkit and a window system. Each back end implements these interfaces
+// and the one factory function; the build links exactly one back end into a program.
+#pragma once
+
+#include "toolkit/color.h"
+#include "toolkit/geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace toolkit {
+
+class TApplication;
+class TForm;
+
+// A form's window. It creates whatever the form's controls need on its side, shows the form's
+// surface and forwards the window system's events to the form and its controls.
+class FormPeer {
+public:
+    FormPeer() = default;
+    FormPeer(const FormPeer&) = delete;
+    FormPeer& operator=(const FormPeer&) = delete;
+    FormPeer(FormPeer&&) = delete;
+    FormPeer& operator=(FormPeer&&) = delete;
+    virtual ~FormPeer() = default;
+
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // Copies this part of the form's surface to the screen.
+    virtual void Present(const Rect& dirty) = 0;
+};
+
+class WidgetSet {
+public:
+    WidgetSet() = default;
+    WidgetSet(const WidgetSet&) = delete;
+    WidgetSet& operator=(const WidgetSet&) = delete;
+    WidgetSet(WidgetSet&&) = delete;
+    WidgetSet& operator=(WidgetSet&&) = delete;
+    virtual ~WidgetSet() = default;
+
+    [[nodiscard]] virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) = 0;
+    // Dispatches events until the application is terminated.
+    virtual void Run(TApplication& application) = 0;
+    // Tells the user about an error that stops the program.
+    virtual void ShowError(std::string_view message) = 0;
+
+    // The stored description of this name; by default from the table embedded in the program.
+    [[nodiscard]] virtual std::optional<std::string_view> FindResource(std::string_view name) const;
+    // The background of forms and the face of buttons.
+    [[nodiscard]] virtual TColor ButtonFaceColor() const { return RGBToColor(240, 240, 240); }
+};
+
+// Made by the back end that the build links in. Throws Exception when the window system cannot
+// be reached.
+std::unique_ptr<WidgetSet> CreateWidgetSet();
+
+} // namespace toolkit
