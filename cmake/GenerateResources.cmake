@@ -23,8 +23,8 @@ file(WRITE "${OUTPUT}.tmp" "// Generated from the resource files; do not edit.
 
 namespace {
 ${arrays}
-const std::array kTable{
-${entries}};
+const std::array<toolkit::EmbeddedResource, ${index}> kTable{{
+${entries}}};
 } // namespace
 
 std::span<const toolkit::EmbeddedResource> toolkit::EmbeddedResources() { return kTable; }

@@ -29,8 +29,8 @@ protected:
     [[nodiscard]] TColor At(int x, int y) const { return ToColor(form_->ClientSurface().At(x, y)); }
 
     TApplication app_{std::make_unique<MemoryWidgetSet>()};
-    TForm* form_ = new TForm(&app_);         // NOLINT: app_ owns it
-    TPaintBox* box_ = new TPaintBox(form_);  // NOLINT: the form owns it
+    TForm* form_ = new TForm(&app_);        // NOLINT: app_ owns it
+    TPaintBox* box_ = new TPaintBox(form_); // NOLINT: the form owns it
     TCanvas& canvas_ = *box_->Canvas();
 };
 
@@ -74,7 +74,7 @@ TEST_F(CanvasTest, DrawingIsClippedToThePaintBox)
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
             // The rectangle's outline lies outside the box, so only its inside shows.
-            const TColor expected = !box.Contains(x, y)       ? ToColor(0xF0F0F0)
+            const TColor expected = !box.Contains(x, y)        ? ToColor(0xF0F0F0)
                                     : x == 5 + 9 && y == 4 + 7 ? kRed
                                                                : kBlue;
             ASSERT_EQ(At(x, y), expected) << x << ", " << y;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 
 namespace {
@@ -11,13 +12,13 @@ namespace {
 // or a library may leave behind.
 constexpr std::uint16_t kDoubleTowardZero = 0x0E7F;
 
-// A fingerprint of the escape counts over a grid that a wrong mode changes.
+// A fingerprint of the plane coordinates of the grid, whose last bits a wrong mode changes.
 std::uint64_t Fingerprint()
 {
     std::uint64_t hash = 1469598103934665603U;
-    for (int y = -200; y <= 200; y += 3) {
-        for (int x = -432; x <= 432; x += 3) {
-            hash = (hash ^ static_cast<std::uint64_t>(EscapeCount(x, y))) * std::uint64_t{1099511628211U};
+    for (int i = -2000; i <= 2000; ++i) {
+        for (const double value : {PlaneX(i), PlaneY(i)}) {
+            hash = (hash ^ std::bit_cast<std::uint64_t>(value)) * std::uint64_t{1099511628211U};
         }
     }
     return hash;

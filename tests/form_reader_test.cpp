@@ -124,11 +124,15 @@ TEST(FormReaderTest, ReadsEachKindOfValue)
         {R"("\\n")", Kind::String, 0, "\\n"},
         {R"("# not a comment")", Kind::String, 0, "# not a comment"},
         {R"("{ } = : ' -1")", Kind::String, 0, "{ } = : ' -1"},
-        {"\"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x9A\xA2\"", Kind::String, 0,
-         "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x9A\xA2"},
+        {"\"Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC \xF0\x9F\x9A\xA2\"",
+         Kind::String, 0,
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC \xF0\x9F\x9A\xA2"},
         // The edges of the well-formed ranges: U+0080, U+07FF, U+E000, U+FFFF, U+10000, U+10FFFF.
         {"\"\xC2\x80\xDF\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\"",
-         Kind::String, 0, "\xC2\x80\xDF\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+         Kind::String, 0,
+         "\xC2\x80\xDF\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
         {"\"\x7F\"", Kind::String, 0, "\x7F"},
         {"Button1Click", Kind::Identifier, 0, "Button1Click"},
         {"_poDesigned_2", Kind::Identifier, 0, "_poDesigned_2"},
@@ -153,7 +157,8 @@ TEST(FormReaderTest, AcceptsAnyLayoutOfTokens)
         {"tabs", "A:\tB\t{\tP\t=\t1\tC:D{Q=x}\t}"},
         {"CRLF", "A: B {\r\n  P = 1\r\n  C: D {\r\n    Q = x\r\n  }\r\n}\r\n"},
         {"comments", "# head\nA: B { # the form\n P = 1 #1\n C: D {#{\"\n Q = x}}\n# tail"},
-        {"byte order mark", "\xEF\xBB\xBF" "A: B { P = 1 C: D { Q = x } }"},
+        {"byte order mark", "\xEF\xBB\xBF"
+                            "A: B { P = 1 C: D { Q = x } }"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

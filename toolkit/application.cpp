@@ -44,8 +44,7 @@ TApplication* const Application = &theApplication;
 
 TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet)
     : TComponent(nullptr), widgetSet_(std::move(widgetSet))
-{
-}
+{}
 
 TApplication::~TApplication()
 {

@@ -25,8 +25,7 @@ public:
     // Creates a form of class Form, owned by the application, from its stored description, and
     // stores it in reference. The first form created is the main form. On failure the error is
     // shown, reference stays null and the application ends with exit code 1.
-    template <class Form>
-    void CreateForm(Form*& reference)
+    template <class Form> void CreateForm(Form*& reference)
     {
         static_assert(std::is_base_of_v<TForm, Form>);
         reference = static_cast<Form*>(CreateForm(Form::Published(), [this] {

@@ -7,9 +7,15 @@
 
 namespace toolkit {
 
-int TCanvas::Width() const { return surface_ == nullptr ? 0 : surface_->Width(); }
+int TCanvas::Width() const
+{
+    return surface_ == nullptr ? 0 : surface_->Width();
+}
 
-int TCanvas::Height() const { return surface_ == nullptr ? 0 : surface_->Height(); }
+int TCanvas::Height() const
+{
+    return surface_ == nullptr ? 0 : surface_->Height();
+}
 
 Surface* TCanvas::RequireSurface()
 {

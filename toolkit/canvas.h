@@ -45,7 +45,8 @@ public:
     [[nodiscard]] int Width() const;
     [[nodiscard]] int Height() const;
 
-    // Outline in the pen's colour, inside in the brush's; covers columns x1 .. x2 - 1, rows y1 .. y2 - 1.
+    // Outline in the pen's colour, inside in the brush's; covers columns x1 .. x2 - 1, rows y1 ..
+    // y2 - 1.
     void Rectangle(int x1, int y1, int x2, int y2);
     void SetPixel(int x, int y, TColor color);
 

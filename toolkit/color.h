@@ -24,6 +24,9 @@ constexpr Pixel ToPixel(TColor color)
     return (color & 0xFFU) << 16U | (color & 0xFF00U) | (color >> 16U & 0xFFU);
 }
 
-constexpr TColor ToColor(Pixel pixel) { return ToPixel(pixel); }
+constexpr TColor ToColor(Pixel pixel)
+{
+    return ToPixel(pixel);
+}
 
 } // namespace toolkit

@@ -16,8 +16,7 @@ namespace {
 constexpr std::int32_t kMinPosition = -32768;
 constexpr std::int32_t kMaxCoordinate = 32767;
 
-template <class T>
-PropertyDef Position(std::string_view name, void (T::*set)(int))
+template <class T> PropertyDef Position(std::string_view name, void (T::*set)(int))
 {
     return {name, FormValue::Kind::Integer, kMinPosition, kMaxCoordinate,
             [set](TComponent& target, const FormValue& value, const PropertyContext&) {
@@ -25,16 +24,14 @@ PropertyDef Position(std::string_view name, void (T::*set)(int))
             }};
 }
 
-template <class T>
-PropertyDef Extent(std::string_view name, void (T::*set)(int))
+template <class T> PropertyDef Extent(std::string_view name, void (T::*set)(int))
 {
     PropertyDef def = Position(name, set);
     def.minimum = 0;
     return def;
 }
 
-template <class T>
-PropertyDef Text(std::string_view name, void (T::*set)(std::string))
+template <class T> PropertyDef Text(std::string_view name, void (T::*set)(std::string))
 {
     return {name, FormValue::Kind::String, 0, 0,
             [set](TComponent& target, const FormValue& value, const PropertyContext&) {
@@ -49,8 +46,7 @@ PropertyDef Stamp(std::string_view name)
             [](TComponent&, const FormValue&, const PropertyContext&) {}};
 }
 
-template <class T>
-PropertyDef Event(std::string_view name, TNotifyEvent T::*event)
+template <class T> PropertyDef Event(std::string_view name, TNotifyEvent T::*event)
 {
     return {name, FormValue::Kind::Identifier, 0, 0,
             [event](TComponent& target, const FormValue& value, const PropertyContext& context) {
@@ -76,12 +72,9 @@ const std::array kFormProperties{
 };
 
 const std::array kButtonProperties{
-    Position("Left", &TButton::SetLeft),
-    Position("Top", &TButton::SetTop),
-    Extent("Width", &TButton::SetWidth),
-    Extent("Height", &TButton::SetHeight),
-    Text("Caption", &TButton::SetCaption),
-    Extent("TabOrder", &TButton::SetTabOrder),
+    Position("Left", &TButton::SetLeft),   Position("Top", &TButton::SetTop),
+    Extent("Width", &TButton::SetWidth),   Extent("Height", &TButton::SetHeight),
+    Text("Caption", &TButton::SetCaption), Extent("TabOrder", &TButton::SetTabOrder),
     Event("OnClick", &TButton::OnClick),
 };
 
@@ -92,8 +85,7 @@ const std::array kPaintBoxProperties{
     Extent("Height", &TPaintBox::SetHeight),
 };
 
-template <class T>
-TControl* Create(TForm& owner)
+template <class T> TControl* Create(TForm& owner)
 {
     auto* control = new T(&owner); // NOLINT(cppcoreguidelines-owning-memory): the form owns it
     control->SetParent(&owner);
@@ -107,7 +99,10 @@ const std::array kClasses{
 
 } // namespace
 
-std::span<const PropertyDef> FormProperties() { return kFormProperties; }
+std::span<const PropertyDef> FormProperties()
+{
+    return kFormProperties;
+}
 
 const ComponentClass* FindComponentClass(std::string_view name)
 {

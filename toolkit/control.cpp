@@ -4,7 +4,10 @@
 
 namespace toolkit {
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl()
+{
+    SetParent(nullptr);
+}
 
 void TControl::SetParent(TForm* parent)
 {

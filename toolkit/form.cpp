@@ -20,8 +20,7 @@ TApplication& ApplicationOf(TComponent* owner)
 TForm::TForm(TComponent* owner)
     : TComponent(owner), application_(ApplicationOf(owner)),
       surface_(0, 0, ToPixel(application_.Widgets().ButtonFaceColor()))
-{
-}
+{}
 
 TForm::~TForm()
 {
@@ -48,7 +47,10 @@ void TForm::Close()
     }
 }
 
-void TForm::ClientResized(int width, int height) { surface_.Resize(width, height); }
+void TForm::ClientResized(int width, int height)
+{
+    surface_.Resize(width, height);
+}
 
 void TForm::Present()
 {
@@ -58,8 +60,14 @@ void TForm::Present()
     }
 }
 
-void TForm::InsertControl(TControl* control) { controls_.push_back(control); }
+void TForm::InsertControl(TControl* control)
+{
+    controls_.push_back(control);
+}
 
-void TForm::RemoveControl(TControl* control) { std::erase(controls_, control); }
+void TForm::RemoveControl(TControl* control)
+{
+    std::erase(controls_, control);
+}
 
 } // namespace toolkit

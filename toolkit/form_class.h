@@ -31,24 +31,22 @@ public:
 
     explicit FormClass(std::string name) : name_(std::move(name)) {}
 
-    template <class Form, class Control>
-    FormClass& Field(std::string name, Control* Form::*member)
+    template <class Form, class Control> FormClass& Field(std::string name, Control* Form::*member)
     {
-        fields_.push_back({std::move(name), Control::kClassName,
-                           [member](TForm& form, TComponent& component) {
-                               auto* control = dynamic_cast<Control*>(&component);
-                               if (control == nullptr) {
-                                   return false;
-                               }
-                               // Forms of this class are made only as Form, by CreateForm.
-                               static_cast<Form&>(form).*member = control;
-                               return true;
-                           }});
+        fields_.push_back(
+            {std::move(name), Control::kClassName, [member](TForm& form, TComponent& component) {
+                 auto* control = dynamic_cast<Control*>(&component);
+                 if (control == nullptr) {
+                     return false;
+                 }
+                 // Forms of this class are made only as Form, by CreateForm.
+                 static_cast<Form&>(form).*member = control;
+                 return true;
+             }});
         return *this;
     }
 
-    template <class Form>
-    FormClass& Method(std::string name, void (Form::*method)(TObject*))
+    template <class Form> FormClass& Method(std::string name, void (Form::*method)(TObject*))
     {
         methods_.push_back({std::move(name), [method](TForm& form) -> TNotifyEvent {
                                 auto& self = static_cast<Form&>(form);

@@ -15,14 +15,13 @@ class Loader {
 public:
     Loader(TForm& form, const FormClass& formClass, std::string_view resource)
         : form_(form), formClass_(formClass), resource_(resource)
-    {
-    }
+    {}
 
     void Load(const FormNode& root)
     {
         if (root.className != formClass_.Name()) {
-            Fail(root.line, "the description is of class '" + root.className + "', not " +
-                                formClass_.Name());
+            Fail(root.line,
+                 "the description is of class '" + root.className + "', not " + formClass_.Name());
         }
         Claim(root);
         form_.SetName(root.name);
@@ -102,12 +101,12 @@ private:
         for (const FormClass::FieldBinding& field : formClass_.Fields()) {
             TComponent* component = form_.FindComponent(field.name);
             if (component == nullptr) {
-                Fail(root.line, "no component '" + field.name + "' for the field of " +
-                                    formClass_.Name());
+                Fail(root.line,
+                     "no component '" + field.name + "' for the field of " + formClass_.Name());
             }
             if (!field.bind(form_, *component)) {
-                Fail(lines_.at(field.name), "component '" + field.name + "' must be a " +
-                                                std::string(field.className));
+                Fail(lines_.at(field.name),
+                     "component '" + field.name + "' must be a " + std::string(field.className));
             }
         }
     }

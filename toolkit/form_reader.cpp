@@ -48,7 +48,7 @@ bool IsIdentifierStart(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-bool IsIdentifierPart(char c)
+bool IsIdentifierChar(char c)
 {
     return IsIdentifierStart(c) || IsDigit(c);
 }
@@ -246,7 +246,7 @@ private:
 
     [[nodiscard]] Token LexIdentifier()
     {
-        return {TokenKind::Identifier, line_, TakeWhile(IsIdentifierPart), 0, {}};
+        return {TokenKind::Identifier, line_, TakeWhile(IsIdentifierChar), 0, {}};
     }
 
     [[nodiscard]] Token LexInteger()
@@ -259,14 +259,14 @@ private:
             Fail(resource_, line_, "expected digits after '-'");
         }
         const std::string_view raw = text_.substr(start, pos_ - start);
-        if (!AtEnd() && IsIdentifierPart(Current())) {
+        if (!AtEnd() && IsIdentifierChar(Current())) {
             pos_ = start;
             Fail(resource_, line_, "invalid integer " + Quote(TakeWhile(IsIntegerLike)));
         }
         return {TokenKind::Integer, line_, raw, ToInt32(digits, negative), {}};
     }
 
-    static bool IsIntegerLike(char c) { return IsIdentifierPart(c) || c == '-'; }
+    static bool IsIntegerLike(char c) { return IsIdentifierChar(c) || c == '-'; }
 
     [[nodiscard]] std::int32_t ToInt32(std::string_view digits, bool negative) const
     {
@@ -356,8 +356,7 @@ class Parser {
 public:
     Parser(std::string_view text, std::string_view resource)
         : lexer_(text, resource), resource_(resource), token_(lexer_.Next())
-    {
-    }
+    {}
 
     [[nodiscard]] FormNode ReadDocument()
     {
@@ -384,8 +383,8 @@ private:
     [[noreturn]] void FailExpected(const std::string& expected) const
     {
         const bool atEnd = token_.kind == TokenKind::End;
-        Fail(token_.line, (atEnd ? "unexpected end of description, expected " : "expected ") +
-                              expected);
+        Fail(token_.line,
+             (atEnd ? "unexpected end of description, expected " : "expected ") + expected);
     }
 
     void Advance()
@@ -519,8 +518,7 @@ FormError::FormError(std::string_view resource, int line, std::string_view probl
     : std::runtime_error("Form resource " + std::string(resource) + ", line " +
                          std::to_string(line) + ": " + std::string(problem)),
       line_(line)
-{
-}
+{}
 
 int FormError::Line() const
 {

@@ -20,8 +20,7 @@ std::size_t Area(int width, int height)
 Surface::Surface(int width, int height, Pixel background)
     : width_(width), height_(height), background_(background),
       pixels_(Area(width, height), background), dirty_(Bounds())
-{
-}
+{}
 
 void Surface::Resize(int width, int height)
 {

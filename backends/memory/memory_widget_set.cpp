@@ -16,7 +16,10 @@ MemoryFormPeer::MemoryFormPeer(TForm& form, const TextRenderer& text)
     controls_.PaintAll();
 }
 
-void MemoryFormPeer::Present(const Rect& /*dirty*/) { ++presents_; }
+void MemoryFormPeer::Present(const Rect& /*dirty*/)
+{
+    ++presents_;
+}
 
 void MemoryFormPeer::Resize(int width, int height)
 {
@@ -25,7 +28,10 @@ void MemoryFormPeer::Resize(int width, int height)
     form_.Present();
 }
 
-void MemoryFormPeer::RequestClose() { form_.Close(); }
+void MemoryFormPeer::RequestClose()
+{
+    form_.Close();
+}
 
 std::unique_ptr<FormPeer> MemoryWidgetSet::CreateFormPeer(TForm& form)
 {
@@ -52,6 +58,9 @@ void MemoryWidgetSet::SetResource(const std::string& name, std::optional<std::st
     resources_[name] = std::move(data);
 }
 
-std::unique_ptr<WidgetSet> CreateWidgetSet() { return std::make_unique<MemoryWidgetSet>(); }
+std::unique_ptr<WidgetSet> CreateWidgetSet()
+{
+    return std::make_unique<MemoryWidgetSet>();
+}
 
 } // namespace toolkit

@@ -49,7 +49,8 @@ public:
     [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override { errors_.emplace_back(message); }
-    [[nodiscard]] std::optional<std::string_view> FindResource(std::string_view name) const override;
+    [[nodiscard]] std::optional<std::string_view>
+    FindResource(std::string_view name) const override;
 
     // Replaces an embedded resource for this widget set; nullopt removes it.
     void SetResource(const std::string& name, std::optional<std::string> data);

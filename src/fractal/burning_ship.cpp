@@ -15,9 +15,15 @@ constexpr Extended kEscapeBound = 16.0L;
 
 } // namespace
 
-double PlaneX(int x) { return static_cast<double>(static_cast<Extended>(x) * kScale - kShiftX); }
+double PlaneX(int x)
+{
+    return static_cast<double>(static_cast<Extended>(x) * kScale - kShiftX);
+}
 
-double PlaneY(int y) { return static_cast<double>(static_cast<Extended>(y) * kScale - kShiftY); }
+double PlaneY(int y)
+{
+    return static_cast<double>(static_cast<Extended>(y) * kScale - kShiftY);
+}
 
 // Every operation is extended; only the stored zx and zy are rounded to double. The magnitude
 // test comes first, and its sum is compared unrounded.

@@ -15,7 +15,10 @@ inline constexpr int kStepCap = 30;
 // of 16.
 [[nodiscard]] int EscapeCountAt(double cx, double cy);
 
-[[nodiscard]] inline int EscapeCount(int x, int y) { return EscapeCountAt(PlaneX(x), PlaneY(y)); }
+[[nodiscard]] inline int EscapeCount(int x, int y)
+{
+    return EscapeCountAt(PlaneX(x), PlaneY(y));
+}
 
 // The red of a point that escaped after k steps.
 [[nodiscard]] constexpr std::uint8_t RedShade(int k)

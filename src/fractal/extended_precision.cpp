@@ -47,7 +47,7 @@ ExtendedPrecision::~ExtendedPrecision()
     X87Environment environment{};
     asm volatile("fnstenv %0" : "=m"(environment));
     environment.control = savedControl_;
-    environment.status = (environment.status & ~std::uint32_t{kStatusFlags}) |
-                         (savedStatus_ & kStatusFlags);
+    environment.status =
+        (environment.status & ~std::uint32_t{kStatusFlags}) | (savedStatus_ & kStatusFlags);
     asm volatile("fldenv %0" : : "m"(environment) : "memory");
 }

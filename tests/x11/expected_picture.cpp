@@ -1,0 +1,22 @@
+#include "expected_picture.h"
+
+#include "backends/memory/memory_widget_set.h"
+#include "src/Unit1.h"
+#include "toolkit/application.h"
+
+#include <stdexcept>
+
+Capture ExpectedClientArea(int clientWidth, int clientHeight)
+{
+    toolkit::TApplication application{std::make_unique<toolkit::MemoryWidgetSet>()};
+    TForm1* form = nullptr;
+    application.CreateForm(form);
+    if (form == nullptr) {
+        throw std::runtime_error("the main window could not be made in memory");
+    }
+    form->Show();
+    form->ClientResized(clientWidth, clientHeight);
+    form->Button1->Click();
+    const toolkit::Surface& surface = form->ClientSurface();
+    return {surface.Width(), surface.Height(), {surface.Pixels().begin(), surface.Pixels().end()}};
+}

@@ -1,0 +1,29 @@
+// The built program, started as a child process with its standard error captured.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class ProgramProcess {
+public:
+    explicit ProgramProcess(const std::vector<std::string>& arguments = {});
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+    ProgramProcess(ProgramProcess&&) = delete;
+    ProgramProcess& operator=(ProgramProcess&&) = delete;
+
+    [[nodiscard]] pid_t Pid() const { return pid_; }
+    // The exit status, or nullopt when the program is still running after the timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // What the program wrote to standard error until it ended.
+    [[nodiscard]] std::string StandardError();
+
+private:
+    pid_t pid_ = -1;
+    int stderrFd_ = -1;
+    std::optional<int> status_;
+};

@@ -1,0 +1,135 @@
+// The real program in a real window on a private X server, driven with real input.
+#include "expected_picture.h"
+#include "program_process.h"
+#include "virtual_x_server.h"
+#include "x_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using toolkit::Rect;
+
+constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
+constexpr int kButtonX = 320 + 184 / 2;
+constexpr int kButtonY = 648 + 21 / 2;
+
+// True when the capture of rect shows the same pixels as the expected client area.
+bool Shows(const Capture& capture, const Capture& expected, const Rect& rect)
+{
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x) {
+            if (capture.At(x, y) != expected.At(rect.left + x, rect.top + y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int Differences(const Capture& capture, const Capture& expected, const Rect& rect)
+{
+    int count = 0;
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x) {
+            count += capture.At(x, y) != expected.At(rect.left + x, rect.top + y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void Start(const std::vector<std::string>& arguments = {})
+    {
+        program_ = std::make_unique<ProgramProcess>(arguments);
+        client_ = std::make_unique<XTestClient>();
+        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1) << "exactly one window";
+    }
+
+    // Waits until the paint area shows the picture for this client size.
+    void ExpectPicture(int clientWidth = 864, int clientHeight = 687)
+    {
+        const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
+        const Capture shown = client_->WaitFor(
+            kPaintArea, [&](const Capture& c) { return Shows(c, expected, kPaintArea); }, 10s);
+        EXPECT_EQ(Differences(shown, expected, kPaintArea), 0) << "pixels differ";
+    }
+
+    VirtualXServer server_;
+    std::unique_ptr<ProgramProcess> program_;
+    std::unique_ptr<XTestClient> client_;
+};
+
+TEST_F(WindowTest, OpensOneWindowAtItsPlaceWhateverTheArguments)
+{
+    Start({"--geometry", "10x10", "-display", ":0"});
+    const WindowPlace place = client_->Place();
+    EXPECT_EQ(place.x, 277);
+    EXPECT_EQ(place.y, 1);
+    EXPECT_EQ(place.width, 864);
+    EXPECT_EQ(place.height, 687);
+    EXPECT_EQ(client_->Title(), "Form1");
+    EXPECT_EQ(client_->ClassHint(), "burning-ship/BurningShip");
+}
+
+TEST_F(WindowTest, ClickDrawsThePictureExactly)
+{
+    Start();
+    const Capture background = client_->Grab(kPaintArea);
+    EXPECT_EQ(background.At(0, 0), background.At(400, 300)) << "background before the click";
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture();
+}
+
+TEST_F(WindowTest, SpaceClicksTheFocusedButton)
+{
+    Start();
+    client_->MovePointer(600, 300); // keys go to the window under the pointer without a manager
+    client_->PressKey("space");
+    ExpectPicture();
+}
+
+TEST_F(WindowTest, PictureStaysThroughUnmapAndMap)
+{
+    Start();
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture();
+    client_->Unmap();
+    client_->Map();
+    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1);
+    ExpectPicture();
+}
+
+TEST_F(WindowTest, ClickAfterResizeFollowsTheNewClientSize)
+{
+    Start();
+    client_->Resize(1000, 700);
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture(1000, 700);
+}
+
+TEST_F(WindowTest, CloseRequestEndsWithStatusZero)
+{
+    Start();
+    client_->Click(kButtonX, kButtonY);
+    client_->RequestClose();
+    EXPECT_EQ(program_->Wait(10s), 0);
+}
+
+TEST(NoDisplay, OneLineNamingTheDisplayAndStatusOne)
+{
+    setenv("DISPLAY", ":4711", 1);
+    ProgramProcess program;
+    EXPECT_EQ(program.Wait(10s), 1);
+    const std::string message = program.StandardError();
+    EXPECT_NE(message.find(":4711"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+}
+
+} // namespace

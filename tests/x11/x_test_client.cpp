@@ -1,0 +1,214 @@
+#include "x_test_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::optional<long> CardinalProperty(Display* display, Window window, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success ||
+        data == nullptr) {
+        return std::nullopt;
+    }
+    long value = 0;
+    if (count == 1 && format == 32) {
+        value = *reinterpret_cast<long*>(data);
+    }
+    XFree(data);
+    return count == 1 ? std::optional<long>(value) : std::nullopt;
+}
+
+bool Viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+} // namespace
+
+XTestClient::XTestClient() : display_(XOpenDisplay(nullptr))
+{
+    if (display_ == nullptr) {
+        throw std::runtime_error("the test cannot open the display");
+    }
+}
+
+XTestClient::~XTestClient()
+{
+    XCloseDisplay(display_);
+}
+
+std::vector<unsigned long> XTestClient::WindowsOf(pid_t pid) const
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> found;
+    if (XQueryTree(display_, XDefaultRootWindow(display_), &root, &parent, &children, &count) ==
+        0) {
+        return found;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        if (CardinalProperty(display_, children[i], "_NET_WM_PID") == pid &&
+            Viewable(display_, children[i])) {
+            found.push_back(children[i]);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+int XTestClient::WaitForWindows(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    std::vector<unsigned long> windows;
+    while ((windows = WindowsOf(pid)).empty() && Clock::now() < deadline) {
+        Pause();
+    }
+    window_ = windows.empty() ? 0 : windows.front();
+    return static_cast<int>(windows.size());
+}
+
+WindowPlace XTestClient::Place() const
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window_, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, XDefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+std::string XTestClient::Title() const
+{
+    char* name = nullptr;
+    if (XFetchName(display_, window_, &name) == 0 || name == nullptr) {
+        return {};
+    }
+    std::string title = name;
+    XFree(name);
+    return title;
+}
+
+std::string XTestClient::ClassHint() const
+{
+    XClassHint hint{};
+    if (XGetClassHint(display_, window_, &hint) == 0) {
+        return {};
+    }
+    std::string text = std::string(hint.res_name) + "/" + hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return text;
+}
+
+void XTestClient::MovePointer(int x, int y)
+{
+    const WindowPlace place = Place();
+    XTestFakeMotionEvent(display_, XDefaultScreen(display_), place.x + x, place.y + y, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Click(int x, int y)
+{
+    MovePointer(x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::PressKey(const char* keysymName)
+{
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysymName));
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Unmap()
+{
+    XUnmapWindow(display_, window_);
+    XSync(display_, False);
+}
+
+void XTestClient::Map()
+{
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+}
+
+void XTestClient::Resize(int width, int height)
+{
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XTestClient::RequestClose()
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window_, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+Capture XTestClient::Grab(const toolkit::Rect& rect) const
+{
+    XImage* image =
+        XGetImage(display_, window_, rect.left, rect.top, static_cast<unsigned>(rect.Width()),
+                  static_cast<unsigned>(rect.Height()), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    Capture capture{rect.Width(), rect.Height(), {}};
+    capture.pixels.reserve(static_cast<std::size_t>(rect.Width() * rect.Height()));
+    for (int y = 0; y < rect.Height(); ++y) {
+        for (int x = 0; x < rect.Width(); ++x) {
+            capture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) &
+                                     0xFFFFFFU);
+        }
+    }
+    XDestroyImage(image);
+    return capture;
+}
+
+Capture XTestClient::WaitFor(const toolkit::Rect& rect,
+                             const std::function<bool(const Capture&)>& check,
+                             std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    Capture capture = Grab(rect);
+    while (!check(capture) && Clock::now() < deadline) {
+        Pause();
+        capture = Grab(rect);
+    }
+    return capture;
+}

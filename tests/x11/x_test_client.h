@@ -1,0 +1,73 @@
+// The test's own X connection: finds the program's window, drives it with real input through
+// XTest and captures what the screen shows.
+#pragma once
+
+#include "toolkit/geometry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+// A captured part of the screen, rows of 0x00RRGGBB.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    [[nodiscard]] std::uint32_t At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y * width + x)];
+    }
+};
+
+struct WindowPlace {
+    int x = 0; // of the client area, on the screen
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class XTestClient {
+public:
+    XTestClient();
+    ~XTestClient();
+    XTestClient(const XTestClient&) = delete;
+    XTestClient& operator=(const XTestClient&) = delete;
+    XTestClient(XTestClient&&) = delete;
+    XTestClient& operator=(XTestClient&&) = delete;
+
+    // Waits until a viewable top-level window of the process shows; returns how many there are.
+    int WaitForWindows(pid_t pid, std::chrono::milliseconds timeout);
+    [[nodiscard]] unsigned long Window() const { return window_; }
+    [[nodiscard]] WindowPlace Place() const;
+    [[nodiscard]] std::string Title() const;
+    [[nodiscard]] std::string ClassHint() const;
+
+    // Input as a user gives it, at client coordinates.
+    void MovePointer(int x, int y);
+    void Click(int x, int y);
+    void PressKey(const char* keysymName);
+
+    void Unmap();
+    void Map();
+    void Resize(int width, int height);
+    void RequestClose();
+
+    // The part of the client area given, from the screen.
+    [[nodiscard]] Capture Grab(const toolkit::Rect& rect) const;
+    // Grabs until the check passes or the timeout ends; returns the last grab.
+    Capture WaitFor(const toolkit::Rect& rect, const std::function<bool(const Capture&)>& check,
+                    std::chrono::milliseconds timeout) const;
+
+private:
+    [[nodiscard]] std::vector<unsigned long> WindowsOf(pid_t pid) const;
+
+    _XDisplay* display_;
+    unsigned long window_ = 0;
+};
