@@ -1,10 +1,8 @@
-#include "toolkit/widget_set.h"
-
 #include "toolkit/embedded_resources.h"
 
 namespace toolkit {
 
-std::optional<std::string_view> WidgetSet::FindResource(std::string_view name) const
+std::optional<std::string_view> FindEmbeddedResource(std::string_view name)
 {
     for (const EmbeddedResource& resource : EmbeddedResources()) {
         if (resource.name == name) {

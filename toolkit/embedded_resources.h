@@ -1,6 +1,7 @@
 // Resources that the build embeds in the program (the form descriptions), found by name.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -13,5 +14,8 @@ struct EmbeddedResource {
 
 // Defined by the source file that the build generates from the resource files.
 std::span<const EmbeddedResource> EmbeddedResources();
+
+// The embedded resource of this name.
+[[nodiscard]] std::optional<std::string_view> FindEmbeddedResource(std::string_view name);
 
 } // namespace toolkit

@@ -46,8 +46,9 @@ public:
     // Tells the user about an error that stops the program.
     virtual void ShowError(std::string_view message) = 0;
 
-    // The stored description of this name; by default from the table embedded in the program.
-    [[nodiscard]] virtual std::optional<std::string_view> FindResource(std::string_view name) const;
+    // The stored description of this name, from wherever the platform keeps a program's data.
+    [[nodiscard]] virtual std::optional<std::string_view>
+    FindResource(std::string_view name) const = 0;
     // The background of forms and the face of buttons.
     [[nodiscard]] virtual TColor ButtonFaceColor() const { return RGBToColor(240, 240, 240); }
 };

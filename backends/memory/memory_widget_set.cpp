@@ -1,6 +1,7 @@
 #include "backends/memory/memory_widget_set.h"
 
 #include "toolkit/application.h"
+#include "toolkit/embedded_resources.h"
 #include "toolkit/form.h"
 
 namespace toolkit {
@@ -45,7 +46,7 @@ std::optional<std::string_view> MemoryWidgetSet::FindResource(std::string_view n
 {
     const auto replaced = resources_.find(name);
     if (replaced == resources_.end()) {
-        return WidgetSet::FindResource(name);
+        return FindEmbeddedResource(name);
     }
     if (!replaced->second) {
         return std::nullopt;

@@ -7,20 +7,14 @@
 #include <thread>
 #include <unistd.h>
 
-#ifndef BURNING_SHIP_PROGRAM
-#error "BURNING_SHIP_PROGRAM must name the program under test"
-#endif
-
-ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments)
+ProgramProcess::ProgramProcess(std::vector<std::string> command)
 {
     std::array<int, 2> fds{};
     if (pipe(fds.data()) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> words{BURNING_SHIP_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& word : words) {
+    for (std::string& word : command) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
@@ -29,7 +23,7 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments)
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);

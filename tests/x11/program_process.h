@@ -1,4 +1,4 @@
-// The built program, started as a child process with its standard error captured.
+// A program under test, started as a child process with its standard error captured.
 #pragma once
 
 #include <chrono>
@@ -9,7 +9,8 @@
 
 class ProgramProcess {
 public:
-    explicit ProgramProcess(const std::vector<std::string>& arguments = {});
+    // command: the program and its arguments.
+    explicit ProgramProcess(std::vector<std::string> command);
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -45,9 +46,10 @@ int Differences(const Capture& capture, const Capture& expected, const Rect& rec
 
 class WindowTest : public ::testing::Test {
 protected:
-    void Start(const std::vector<std::string>& arguments = {})
+    void Start(std::vector<std::string> arguments = {})
     {
-        program_ = std::make_unique<ProgramProcess>(arguments);
+        arguments.insert(arguments.begin(), BURNING_SHIP_PROGRAM);
+        program_ = std::make_unique<ProgramProcess>(std::move(arguments));
         client_ = std::make_unique<XTestClient>();
         ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1) << "exactly one window";
     }
@@ -125,7 +127,7 @@ TEST_F(WindowTest, CloseRequestEndsWithStatusZero)
 TEST(NoDisplay, OneLineNamingTheDisplayAndStatusOne)
 {
     setenv("DISPLAY", ":4711", 1);
-    ProgramProcess program;
+    ProgramProcess program({BURNING_SHIP_PROGRAM});
     EXPECT_EQ(program.Wait(10s), 1);
     const std::string message = program.StandardError();
     EXPECT_NE(message.find(":4711"), std::string::npos) << message;
