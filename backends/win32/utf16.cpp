@@ -1,0 +1,19 @@
+#include "backends/win32/utf16.h"
+
+#include <windows.h>
+
+namespace toolkit {
+
+std::wstring Utf8ToUtf16(std::string_view text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+} // namespace toolkit

@@ -1,0 +1,267 @@
+// The form window's creation, the copy of the surface to the screen and one small handler per
+// message. The window procedure at the top routes each message to its handler.
+#include "backends/win32/win32_form_peer.h"
+
+#include "backends/win32/utf16.h"
+#include "backends/win32/win32_widget_set.h"
+#include "toolkit/application.h"
+#include "toolkit/button.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/form.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace toolkit {
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"BurningShipForm";
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Above IDOK and IDCANCEL, which dialog keys send on their own.
+constexpr int kFirstButtonId = 100;
+
+LRESULT Dispatch(Win32FormPeer& peer, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        peer.Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the surface covers the whole client area: erasing would only flicker
+    case WM_SIZE:
+        // A minimised window reports an empty client area; the picture must outlive it.
+        if (wParam != SIZE_MINIMIZED) {
+            peer.Resized(LOWORD(lParam), HIWORD(lParam));
+        }
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            peer.Command(LOWORD(wParam));
+        }
+        return 0;
+    case DM_GETDEFID:
+        return peer.DefaultButtonId() == 0 ? 0 : MAKELRESULT(peer.DefaultButtonId(), DC_HASDEFID);
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            peer.Deactivated();
+        }
+        break;
+    case WM_SETFOCUS:
+        peer.FocusGained();
+        return 0;
+    case WM_CLOSE:
+        peer.CloseRequested();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* peer = reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (peer == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // No exception may unwind through the system's frames that called this procedure.
+    try {
+        return Dispatch(*peer, window, message, wParam, lParam);
+    } catch (const std::exception& error) {
+        peer->Form().Application().Fail(error);
+        return 0;
+    }
+}
+
+HWND CreateFormWindow(TForm& form, Win32FormPeer* peer)
+{
+    RECT frame{0, 0, form.ClientWidth(), form.ClientHeight()};
+    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+    const std::wstring caption = Utf8ToUtf16(form.Caption());
+    HWND window = CreateWindowExW(0, kWindowClass, caption.c_str(), kWindowStyle, form.Left(),
+                                  form.Top(), frame.right - frame.left, frame.bottom - frame.top,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), peer);
+    if (window == nullptr) {
+        throw Exception("cannot create the window \"" + form.Caption() + "\": error " +
+                        std::to_string(GetLastError()));
+    }
+    return window;
+}
+
+// Copies rect of the surface to the device context at the same place.
+void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
+{
+    const Rect area = rect.Intersect(surface.Bounds());
+    if (area.IsEmpty()) {
+        return;
+    }
+    // A top-down DIB of just the rows being copied: the whole of it is drawn, so which corner
+    // counts as its origin does not matter.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = surface.Width();
+    info.bmiHeader.biHeight = -area.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const Pixel* rows =
+        surface.Pixels()
+            .subspan(static_cast<std::size_t>(area.top) * static_cast<std::size_t>(surface.Width()))
+            .data();
+    SetDIBitsToDevice(dc, area.left, area.top, static_cast<DWORD>(area.Width()),
+                      static_cast<DWORD>(area.Height()), area.left, 0, 0,
+                      static_cast<UINT>(area.Height()), rows, &info, DIB_RGB_COLORS);
+}
+
+} // namespace
+
+void Win32FormPeer::RegisterWindowClass()
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = FormWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    if (RegisterClassExW(&windowClass) == 0) {
+        throw Exception("cannot register the window class: error " +
+                        std::to_string(GetLastError()));
+    }
+}
+
+void Win32FormPeer::UnregisterWindowClass()
+{
+    UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
+}
+
+Win32FormPeer::Win32FormPeer(TForm& form, TWin32WidgetSet& widgets)
+    : form_(form), widgets_(widgets), window_(CreateFormWindow(form, this))
+{
+    CreateButtons();
+    widgets_.Register(*this);
+}
+
+Win32FormPeer::~Win32FormPeer()
+{
+    widgets_.Unregister(*this);
+    buttons_.clear();
+    DestroyWindow(window_);
+}
+
+// Tab order is the order in which the buttons are made.
+void Win32FormPeer::CreateButtons()
+{
+    std::vector<TButton*> buttons;
+    for (TControl* control : form_.Controls()) {
+        if (auto* button = dynamic_cast<TButton*>(control)) {
+            buttons.push_back(button);
+        }
+    }
+    std::stable_sort(buttons.begin(), buttons.end(), [](const TButton* a, const TButton* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
+    for (TButton* button : buttons) {
+        const int id = kFirstButtonId + static_cast<int>(buttons_.size());
+        buttons_.push_back(
+            std::make_unique<Win32Button>(*button, window_, id, widgets_.MessageFont()));
+    }
+}
+
+void Win32FormPeer::Show()
+{
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+}
+
+void Win32FormPeer::Hide()
+{
+    ShowWindow(window_, SW_HIDE);
+}
+
+void Win32FormPeer::Present(const Rect& dirty)
+{
+    HDC dc = GetDC(window_);
+    CopySurface(dc, form_.ClientSurface(), dirty);
+    ReleaseDC(window_, dc);
+}
+
+void Win32FormPeer::Paint()
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window_, &paint);
+    const RECT& invalid = paint.rcPaint;
+    CopySurface(dc, form_.ClientSurface(),
+                {invalid.left, invalid.top, invalid.right, invalid.bottom});
+    EndPaint(window_, &paint);
+}
+
+void Win32FormPeer::Resized(int width, int height)
+{
+    form_.ClientResized(width, height);
+}
+
+void Win32FormPeer::Command(int id)
+{
+    if (id == IDOK) {
+        id = DefaultButtonId();
+    }
+    for (const auto& button : buttons_) {
+        if (button->Id() == id) {
+            button->Button().Click();
+        }
+    }
+}
+
+void Win32FormPeer::FocusGained()
+{
+    HWND focus = ButtonOf(lastFocus_) != nullptr ? lastFocus_ : nullptr;
+    if (focus == nullptr && !buttons_.empty()) {
+        focus = buttons_.front()->Window();
+    }
+    if (focus != nullptr) {
+        SetFocus(focus);
+    }
+}
+
+void Win32FormPeer::Deactivated()
+{
+    lastFocus_ = GetFocus();
+}
+
+void Win32FormPeer::CloseRequested()
+{
+    form_.Close();
+}
+
+int Win32FormPeer::DefaultButtonId() const
+{
+    if (const Win32Button* focused = ButtonOf(GetFocus())) {
+        return focused->Id();
+    }
+    return buttons_.empty() ? 0 : buttons_.front()->Id();
+}
+
+const Win32Button* Win32FormPeer::ButtonOf(HWND__* window) const
+{
+    for (const auto& button : buttons_) {
+        if (button->Window() == window) {
+            return button.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace toolkit

@@ -1,0 +1,128 @@
+#include "backends/win32/win32_widget_set.h"
+
+#include "backends/win32/utf16.h"
+#include "backends/win32/win32_form_peer.h"
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+// <windows.h> maps FindResource to FindResourceW, which would rename the toolkit's member.
+#undef FindResource
+
+#include <algorithm>
+#include <string>
+
+namespace toolkit {
+
+namespace {
+
+HFONT CreateMessageFont()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) == 0) {
+        return nullptr; // controls then keep the system font
+    }
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// Tab, Enter and Space work on a form as in a dialog box.
+bool IsDialogKey(MSG& message, const std::vector<Win32FormPeer*>& peers)
+{
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    const bool ours = std::any_of(peers.begin(), peers.end(), [root](const Win32FormPeer* peer) {
+        return peer->Window() == root;
+    });
+    return ours && IsDialogMessageW(root, &message) != 0;
+}
+
+} // namespace
+
+TWin32WidgetSet::TWin32WidgetSet() : messageFont_(CreateMessageFont())
+{
+    // Loads the version 6 common controls that the manifest asks for: the themed buttons.
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    Win32FormPeer::RegisterWindowClass();
+}
+
+TWin32WidgetSet::~TWin32WidgetSet()
+{
+    Win32FormPeer::UnregisterWindowClass();
+    if (messageFont_ != nullptr) {
+        DeleteObject(messageFont_);
+    }
+}
+
+std::unique_ptr<FormPeer> TWin32WidgetSet::CreateFormPeer(TForm& form)
+{
+    return std::make_unique<Win32FormPeer>(form, *this);
+}
+
+void TWin32WidgetSet::Run(TApplication& application)
+{
+    MSG message{};
+    while (!application.Terminated()) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            break; // WM_QUIT, or no message queue left to read
+        }
+        if (!IsDialogKey(message, peers_)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        PresentAll();
+    }
+}
+
+void TWin32WidgetSet::ShowError(std::string_view message)
+{
+    const std::wstring text = Utf8ToUtf16(message);
+    MessageBoxW(nullptr, text.c_str(), L"burning-ship", MB_ICONERROR | MB_OK);
+}
+
+std::optional<std::string_view> TWin32WidgetSet::FindResource(std::string_view name) const
+{
+    const std::wstring wideName = Utf8ToUtf16(name);
+    HRSRC resource = FindResourceW(nullptr, wideName.c_str(), RT_RCDATA);
+    HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    return std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, resource));
+}
+
+TColor TWin32WidgetSet::ButtonFaceColor() const
+{
+    // COLORREF has TColor's layout.
+    return GetSysColor(COLOR_BTNFACE);
+}
+
+void TWin32WidgetSet::Register(Win32FormPeer& peer)
+{
+    peers_.push_back(&peer);
+}
+
+void TWin32WidgetSet::Unregister(Win32FormPeer& peer)
+{
+    std::erase(peers_, &peer);
+}
+
+// What the messages drew on the surfaces goes to the screen in one copy per window.
+void TWin32WidgetSet::PresentAll() const
+{
+    for (Win32FormPeer* peer : peers_) {
+        peer->Form().Present();
+    }
+}
+
+std::unique_ptr<WidgetSet> CreateWidgetSet()
+{
+    return std::make_unique<TWin32WidgetSet>();
+}
+
+} // namespace toolkit

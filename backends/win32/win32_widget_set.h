@@ -1,0 +1,42 @@
+// The Windows back end: each form is a Win32 window with native push buttons, its paint area
+// shown from the form's retained surface through GDI. Start at CreateWidgetSet() in the .cpp.
+#pragma once
+
+#include "toolkit/widget_set.h"
+
+#include <vector>
+
+struct HFONT__;
+
+namespace toolkit {
+
+class Win32FormPeer;
+
+class TWin32WidgetSet : public WidgetSet {
+public:
+    // Registers the form window class; throws Exception when Windows refuses it.
+    TWin32WidgetSet();
+    ~TWin32WidgetSet() override;
+
+    [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
+    void Run(TApplication& application) override;
+    void ShowError(std::string_view message) override;
+    [[nodiscard]] std::optional<std::string_view>
+    FindResource(std::string_view name) const override;
+    [[nodiscard]] TColor ButtonFaceColor() const override;
+
+    // The system's message font, which native controls show their captions in.
+    [[nodiscard]] HFONT__* MessageFont() const { return messageFont_; }
+
+    // The form windows that the message loop presents and routes dialog keys to.
+    void Register(Win32FormPeer& peer);
+    void Unregister(Win32FormPeer& peer);
+
+private:
+    void PresentAll() const;
+
+    HFONT__* messageFont_;
+    std::vector<Win32FormPeer*> peers_;
+};
+
+} // namespace toolkit
