@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,16 @@ using toolkit::Rect;
 
 class FakeWidgetSet : public toolkit::WidgetSet {
 public:
-    std::unique_ptr<toolkit::FormPeer> CreateFormPeer(toolkit::TForm&) override { return nullptr; }
+    [[nodiscard]] std::unique_ptr<toolkit::FormPeer> CreateFormPeer(toolkit::TForm&) override
+    {
+        return nullptr;
+    }
     void Run(toolkit::TApplication&) override {}
     void ShowError(std::string_view) override {}
+    [[nodiscard]] std::optional<std::string_view> FindResource(std::string_view) const override
+    {
+        return std::nullopt;
+    }
 };
 
 // 5 px per byte; remembers where it was asked to draw and leaves no pixels.
@@ -74,7 +82,7 @@ protected:
 
     toolkit::TButton& AddButton(int left, int top, int tabOrder, const std::string& caption = "")
     {
-        auto* button = new toolkit::TButton(form); // owned by the form
+        auto* button = new toolkit::TButton(form); // NOLINT(cppcoreguidelines-owning-memory)
         button->SetParent(form);
         button->SetLeft(left);
         button->SetTop(top);
@@ -83,7 +91,7 @@ protected:
         button->SetTabOrder(tabOrder);
         button->SetCaption(caption);
         button->OnClick = [this](toolkit::TObject* sender) {
-            clicked.push_back(static_cast<toolkit::TButton*>(sender));
+            clicked.push_back(dynamic_cast<toolkit::TButton*>(sender));
         };
         return *button;
     }
@@ -95,7 +103,7 @@ protected:
     }
 
     toolkit::TApplication app{std::make_unique<FakeWidgetSet>()};
-    toolkit::TForm* form = new toolkit::TForm(&app); // owned by the application
+    toolkit::TForm* form = new toolkit::TForm(&app); // NOLINT(cppcoreguidelines-owning-memory)
     RecordingText text;
     std::vector<toolkit::TButton*> clicked;
 };
@@ -277,7 +285,8 @@ TEST_F(DrawnControlsTest, ButtonsFollowTabOrderAndTabWrapsTheFocus)
 {
     toolkit::TButton& second = AddButton(10, 40, 1);
     toolkit::TButton& first = AddButton(10, 10, 0);
-    (new toolkit::TControl(form))->SetParent(form); // not a button: left alone
+    // Not a button: left alone.
+    (new toolkit::TControl(form))->SetParent(form); // NOLINT(cppcoreguidelines-owning-memory)
     DrawnControls controls(*form, text);
 
     ASSERT_EQ(controls.Buttons().size(), 2U);

@@ -62,9 +62,9 @@ XTestClient::~XTestClient()
 
 std::vector<unsigned long> XTestClient::WindowsOf(pid_t pid) const
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
     unsigned int count = 0;
     std::vector<unsigned long> found;
     if (XQueryTree(display_, XDefaultRootWindow(display_), &root, &parent, &children, &count) ==
@@ -98,7 +98,7 @@ WindowPlace XTestClient::Place() const
     XGetWindowAttributes(display_, window_, &attributes);
     int x = 0;
     int y = 0;
-    Window child = 0;
+    ::Window child = 0;
     XTranslateCoordinates(display_, window_, XDefaultRootWindow(display_), 0, 0, &x, &y, &child);
     return {x, y, attributes.width, attributes.height};
 }

@@ -69,8 +69,7 @@ void DrawDottedFrame(Surface& surface, const Rect& rect, Pixel pixel)
 
 DrawnButton::DrawnButton(TButton& button, Surface& surface, const TextRenderer& text)
     : button_(button), surface_(surface), text_(text)
-{
-}
+{}
 
 ButtonLook DrawnButton::Look() const
 {
@@ -115,7 +114,10 @@ void DrawnButton::PaintCaption(const Rect& clip) const
     text_.Draw(surface_, clip, x, baseline, caption, kCaption);
 }
 
-void DrawnButton::PointerMoved(int x, int y) { Update(Over(x, y), pointerDown_, keyDown_); }
+void DrawnButton::PointerMoved(int x, int y)
+{
+    Update(Over(x, y), pointerDown_, keyDown_);
+}
 
 void DrawnButton::PointerPressed(int x, int y)
 {
@@ -133,7 +135,10 @@ void DrawnButton::PointerReleased(int x, int y)
     }
 }
 
-void DrawnButton::PointerLeft() { Update(false, pointerDown_, keyDown_); }
+void DrawnButton::PointerLeft()
+{
+    Update(false, pointerDown_, keyDown_);
+}
 
 void DrawnButton::KeyPressed(Key key)
 {
@@ -164,7 +169,10 @@ void DrawnButton::SetFocused(bool focused)
     Paint();
 }
 
-bool DrawnButton::Over(int x, int y) const { return button_.BoundsRect().Contains(x, y); }
+bool DrawnButton::Over(int x, int y) const
+{
+    return button_.BoundsRect().Contains(x, y);
+}
 
 void DrawnButton::Update(bool hover, bool pointerDown, bool keyDown)
 {
@@ -178,6 +186,9 @@ void DrawnButton::Update(bool hover, bool pointerDown, bool keyDown)
 }
 
 // The new look is already on the surface: the handler may run long before the window is shown.
-void DrawnButton::Click() { button_.Click(); }
+void DrawnButton::Click()
+{
+    button_.Click();
+}
 
 } // namespace toolkit

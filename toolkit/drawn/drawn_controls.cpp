@@ -84,10 +84,15 @@ void DrawnControls::KeyPressed(Key key)
     }
     if (key != Key::Tab) {
         buttons_[focus_]->KeyPressed(key);
-        return;
+    } else if (buttons_.size() > 1) {
+        MoveFocus((focus_ + 1) % buttons_.size());
     }
+}
+
+void DrawnControls::MoveFocus(std::size_t to)
+{
     buttons_[focus_]->SetFocused(false);
-    focus_ = (focus_ + 1) % buttons_.size();
+    focus_ = to;
     buttons_[focus_]->SetFocused(windowFocused_);
 }
 

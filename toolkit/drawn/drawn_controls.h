@@ -4,6 +4,7 @@
 
 #include "toolkit/drawn/drawn_button.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     void WindowFocusChanged(bool focused);
 
 private:
+    void MoveFocus(std::size_t to);
+
     std::vector<std::unique_ptr<DrawnButton>> buttons_;
     std::size_t focus_ = 0;
     bool windowFocused_ = true;

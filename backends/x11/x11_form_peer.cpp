@@ -1,0 +1,310 @@
+// The X11 window of a form: its creation and window-manager properties, copying the surface to
+// it, and one small handler per kind of event.
+#include "backends/x11/x11_form_peer.h"
+
+#include "backends/x11/x11_widget_set.h"
+#include "toolkit/form.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace toolkit {
+
+// The header keeps X types out of sight; these are what they stand for.
+static_assert(std::is_same_v<Window, unsigned long>);
+static_assert(std::is_same_v<Atom, unsigned long>);
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | FocusChangeMask;
+
+constexpr int kHostByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+[[nodiscard]] unsigned Extent(int size)
+{
+    return static_cast<unsigned>(std::max(size, 1));
+}
+
+Window CreateClientWindow(Display* display, const TForm& form)
+{
+    const int screen = XDefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    // Everything comes from the surface: no background to flash, and contents kept on resize.
+    attributes.background_pixmap = None;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = kEventMask;
+    return XCreateWindow(
+        display, XRootWindow(display, screen), form.Left(), form.Top(), Extent(form.ClientWidth()),
+        Extent(form.ClientHeight()), 0, XDefaultDepth(display, screen), InputOutput,
+        XDefaultVisual(display, screen), CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+}
+
+// An image header over the surface's own pixels, in this machine's byte order; Xlib converts
+// for the server and splits requests that would be too large.
+std::optional<XImage> ImageOver(Display* display, const Surface& surface)
+{
+    XImage image{};
+    image.width = surface.Width();
+    image.height = surface.Height();
+    image.format = ZPixmap;
+    // Xlib only reads the data of an image it puts.
+    image.data = const_cast<char*>( // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        reinterpret_cast<const char*>(surface.Pixels().data()));
+    image.byte_order = kHostByteOrder;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = kHostByteOrder;
+    image.bitmap_pad = 32;
+    image.depth = XDefaultDepth(display, XDefaultScreen(display));
+    image.bytes_per_line = surface.Width() * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0xFF00;
+    image.blue_mask = 0xFF;
+    if (XInitImage(&image) == 0) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+Key KeyOf(XKeyEvent& event)
+{
+    switch (XLookupKeysym(&event, 0)) {
+    case XK_space:
+        return Key::Space;
+    case XK_Return:
+    case XK_KP_Enter:
+        return Key::Enter;
+    case XK_Tab:
+        return Key::Tab;
+    default:
+        return Key::Other;
+    }
+}
+
+std::string HostName()
+{
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0) {
+        return {};
+    }
+    return name.data();
+}
+
+} // namespace
+
+X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
+                         const TextRenderer& text)
+    : form_(form), widgets_(widgets), display_(display), window_(CreateClientWindow(display, form)),
+      gc_(XCreateGC(display, window_, 0, nullptr)), wmProtocols_(InternAtom("WM_PROTOCOLS")),
+      wmDeleteWindow_(InternAtom("WM_DELETE_WINDOW")), controls_(form, text)
+{
+    SetHints();
+    SetIdentity();
+    widgets_.Register(*this);
+    controls_.PaintAll();
+}
+
+X11FormPeer::~X11FormPeer()
+{
+    widgets_.Unregister(*this);
+    XFreeGC(display_, gc_);
+    XDestroyWindow(display_, window_);
+}
+
+void X11FormPeer::Show()
+{
+    XMapWindow(display_, window_);
+}
+
+void X11FormPeer::Hide()
+{
+    XWithdrawWindow(display_, window_, XDefaultScreen(display_));
+}
+
+void X11FormPeer::Present(const Rect& dirty)
+{
+    const Surface& surface = form_.ClientSurface();
+    const Rect area = dirty.Intersect(surface.Bounds());
+    if (area.IsEmpty()) {
+        return;
+    }
+    std::optional<XImage> image = ImageOver(display_, surface);
+    if (!image) {
+        return;
+    }
+    XPutImage(display_, window_, gc_, &*image, area.left, area.top, area.left, area.top,
+              static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
+}
+
+unsigned long X11FormPeer::InternAtom(const char* name) const
+{
+    return XInternAtom(display_, name, False);
+}
+
+void X11FormPeer::SetProperty(const char* name, const char* type, int format, const void* data,
+                              int count)
+{
+    XChangeProperty(display_, window_, InternAtom(name), InternAtom(type), format, PropModeReplace,
+                    static_cast<const unsigned char*>(data), count);
+}
+
+void X11FormPeer::SetHints()
+{
+    XSizeHints size{};
+    // Both user and program flags: window managers honour a user position for the first map.
+    size.flags = USPosition | USSize | PPosition | PSize;
+    size.x = form_.Left();
+    size.y = form_.Top();
+    size.width = form_.ClientWidth();
+    size.height = form_.ClientHeight();
+    XSetWMNormalHints(display_, window_, &size);
+
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display_, window_, &hints);
+
+    std::string name = "burning-ship";
+    std::string className = "BurningShip";
+    XClassHint classHint{name.data(), className.data()};
+    XSetClassHint(display_, window_, &classHint);
+
+    Atom deleteWindow = wmDeleteWindow_;
+    XSetWMProtocols(display_, window_, &deleteWindow, 1);
+}
+
+void X11FormPeer::SetIdentity()
+{
+    const std::string& caption = form_.Caption();
+    XStoreName(display_, window_, caption.c_str());
+    SetProperty("_NET_WM_NAME", "UTF8_STRING", 8, caption.data(), static_cast<int>(caption.size()));
+    const Atom normal = InternAtom("_NET_WM_WINDOW_TYPE_NORMAL");
+    SetProperty("_NET_WM_WINDOW_TYPE", "ATOM", 32, &normal, 1);
+    // Format 32 properties are arrays of long in Xlib.
+    const long pid = getpid();
+    SetProperty("_NET_WM_PID", "CARDINAL", 32, &pid, 1);
+    const std::string host = HostName();
+    SetProperty("WM_CLIENT_MACHINE", "STRING", 8, host.data(), static_cast<int>(host.size()));
+}
+
+void X11FormPeer::HandleEvent(XEvent& event)
+{
+    switch (event.type) {
+    case Expose:
+        OnExpose(event);
+        break;
+    case ConfigureNotify:
+        OnConfigure(event);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        OnButton(event);
+        break;
+    case MotionNotify:
+        controls_.PointerMoved(event.xmotion.x, event.xmotion.y);
+        break;
+    case EnterNotify:
+        controls_.PointerMoved(event.xcrossing.x, event.xcrossing.y);
+        break;
+    case LeaveNotify:
+        controls_.PointerLeft();
+        break;
+    case KeyPress:
+    case KeyRelease:
+        OnKey(event);
+        break;
+    case FocusIn:
+    case FocusOut:
+        OnFocus(event);
+        break;
+    case ClientMessage:
+        OnClientMessage(event);
+        break;
+    default:
+        break;
+    }
+}
+
+// The surface is retained, so an exposed area is simply copied again.
+void X11FormPeer::OnExpose(const XEvent& event)
+{
+    const XExposeEvent& expose = event.xexpose;
+    Present({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+}
+
+void X11FormPeer::OnConfigure(const XEvent& event)
+{
+    const XConfigureEvent& configure = event.xconfigure;
+    if (configure.width == form_.ClientWidth() && configure.height == form_.ClientHeight()) {
+        return;
+    }
+    form_.ClientResized(configure.width, configure.height);
+    controls_.PaintAll();
+}
+
+void X11FormPeer::OnButton(const XEvent& event)
+{
+    const XButtonEvent& button = event.xbutton;
+    if (button.button != Button1) {
+        return;
+    }
+    if (event.type == ButtonPress) {
+        controls_.PointerPressed(button.x, button.y);
+    } else {
+        controls_.PointerReleased(button.x, button.y);
+    }
+}
+
+void X11FormPeer::OnKey(XEvent& event)
+{
+    const Key key = KeyOf(event.xkey);
+    if (event.type == KeyPress) {
+        controls_.KeyPressed(key);
+    } else if (!IsAutoRepeat(event)) {
+        controls_.KeyReleased(key);
+    }
+}
+
+// Holding a key makes the server repeat release and press pairs at the same time stamp. Only the
+// release is dropped: the repeated press of a key already down changes nothing.
+bool X11FormPeer::IsAutoRepeat(const XEvent& release) const
+{
+    if (XEventsQueued(display_, QueuedAfterReading) == 0) {
+        return false;
+    }
+    XEvent next{};
+    XPeekEvent(display_, &next);
+    return next.type == KeyPress && next.xkey.window == release.xkey.window &&
+           next.xkey.keycode == release.xkey.keycode && next.xkey.time == release.xkey.time;
+}
+
+void X11FormPeer::OnFocus(const XEvent& event)
+{
+    controls_.WindowFocusChanged(event.type == FocusIn);
+}
+
+void X11FormPeer::OnClientMessage(const XEvent& event)
+{
+    const XClientMessageEvent& message = event.xclient;
+    if (message.message_type != wmProtocols_ || message.format != 32) {
+        return;
+    }
+    const auto protocol = static_cast<Atom>(message.data.l[0]); // NOLINT: format 32 means longs
+    if (protocol == wmDeleteWindow_) {
+        form_.Close();
+    }
+}
+
+} // namespace toolkit

@@ -1,0 +1,64 @@
+// A form's X11 window: shows the form's retained surface and turns the window's events into
+// calls on the form and on its toolkit-drawn controls.
+#pragma once
+
+#include "toolkit/drawn/drawn_controls.h"
+#include "toolkit/widget_set.h"
+
+// The window system's own type names, declared so that its headers stay out of this one.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+struct _XDisplay;
+struct _XGC;
+union _XEvent;
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+
+namespace toolkit {
+
+class X11WidgetSet;
+
+class X11FormPeer : public FormPeer {
+public:
+    // Creates the window, unmapped, at the form's position and client size.
+    X11FormPeer(TForm& form, X11WidgetSet& widgets, _XDisplay* display, const TextRenderer& text);
+    ~X11FormPeer() override;
+    X11FormPeer(const X11FormPeer&) = delete;
+    X11FormPeer& operator=(const X11FormPeer&) = delete;
+    X11FormPeer(X11FormPeer&&) = delete;
+    X11FormPeer& operator=(X11FormPeer&&) = delete;
+
+    void Show() override;
+    void Hide() override;
+    void Present(const Rect& dirty) override;
+
+    [[nodiscard]] unsigned long WindowId() const { return window_; }
+    [[nodiscard]] TForm& Form() const { return form_; }
+
+    void HandleEvent(_XEvent& event);
+
+private:
+    // What window managers read: size and position, input, class and the close protocol.
+    void SetHints();
+    // The title, window type and owning process.
+    void SetIdentity();
+    void SetProperty(const char* name, const char* type, int format, const void* data, int count);
+    [[nodiscard]] unsigned long InternAtom(const char* name) const;
+
+    void OnExpose(const _XEvent& event);
+    void OnConfigure(const _XEvent& event);
+    void OnButton(const _XEvent& event);
+    void OnKey(_XEvent& event);
+    void OnFocus(const _XEvent& event);
+    void OnClientMessage(const _XEvent& event);
+    [[nodiscard]] bool IsAutoRepeat(const _XEvent& release) const;
+
+    TForm& form_;
+    X11WidgetSet& widgets_;
+    _XDisplay* display_;
+    unsigned long window_;
+    _XGC* gc_;
+    unsigned long wmProtocols_;
+    unsigned long wmDeleteWindow_;
+    DrawnControls controls_;
+};
+
+} // namespace toolkit

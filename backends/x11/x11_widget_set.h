@@ -1,0 +1,56 @@
+// The X11 back end: the connection to the X server, the event loop, and the windows it makes.
+#pragma once
+
+#include "backends/x11/xft_text_renderer.h"
+#include "toolkit/widget_set.h"
+
+#include <memory>
+#include <vector>
+
+// The window system's own type names, declared so that its headers stay out of this one.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+struct _XDisplay;
+union _XEvent;
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+
+namespace toolkit {
+
+class X11FormPeer;
+
+class X11WidgetSet : public WidgetSet {
+public:
+    // Connects to the display that DISPLAY names; throws Exception when it cannot be used.
+    X11WidgetSet();
+    ~X11WidgetSet() override;
+    X11WidgetSet(const X11WidgetSet&) = delete;
+    X11WidgetSet& operator=(const X11WidgetSet&) = delete;
+    X11WidgetSet(X11WidgetSet&&) = delete;
+    X11WidgetSet& operator=(X11WidgetSet&&) = delete;
+
+    [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
+    void Run(TApplication& application) override;
+    void ShowError(std::string_view message) override;
+    // The descriptions embedded in the program.
+    [[nodiscard]] std::optional<std::string_view>
+    FindResource(std::string_view name) const override;
+
+    // Windows announce themselves so that their events reach them.
+    void Register(X11FormPeer& peer);
+    void Unregister(const X11FormPeer& peer);
+
+private:
+    struct DisplayCloser {
+        void operator()(_XDisplay* display) const;
+    };
+    using DisplayHandle = std::unique_ptr<_XDisplay, DisplayCloser>;
+
+    [[nodiscard]] static DisplayHandle OpenDisplay();
+    void Dispatch(_XEvent& event);
+    [[nodiscard]] X11FormPeer* FindPeer(unsigned long window) const;
+
+    DisplayHandle display_;
+    XftTextRenderer text_;
+    std::vector<X11FormPeer*> peers_;
+};
+
+} // namespace toolkit

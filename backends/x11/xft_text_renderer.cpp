@@ -1,0 +1,175 @@
+// Antialiased captions for the drawn controls: Xft finds the font (honouring fontconfig and
+// Xft.dpi), FreeType renders each glyph's coverage, which is blended into the surface.
+#include "backends/x11/xft_text_renderer.h"
+
+#include "toolkit/exceptions.h"
+#include "toolkit/surface.h"
+
+#include <X11/Xft/Xft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstddef>
+
+namespace toolkit {
+
+namespace {
+
+constexpr const char* kFontName = "sans-serif-9:antialias=true";
+constexpr char32_t kReplacement = 0xFFFD;
+
+struct SequenceStart {
+    std::size_t length;
+    char32_t bits;
+    char32_t minimum;
+};
+
+// What a UTF-8 lead byte announces; length 0 when it cannot start a sequence.
+SequenceStart ReadLead(unsigned lead)
+{
+    if ((lead & 0xE0U) == 0xC0U) {
+        return {2, lead & 0x1FU, 0x80};
+    }
+    if ((lead & 0xF0U) == 0xE0U) {
+        return {3, lead & 0x0FU, 0x800};
+    }
+    if ((lead & 0xF8U) == 0xF0U) {
+        return {4, lead & 0x07U, 0x10000};
+    }
+    return {0, 0, 0};
+}
+
+// The code point at text[pos], moving pos past it. A malformed, overlong or surrogate sequence
+// gives U+FFFD and skips one byte, so the rest of the text still shows.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(pos);
+    if (lead < 0x80U) {
+        ++pos;
+        return lead;
+    }
+    const SequenceStart start = ReadLead(lead);
+    char32_t code = start.bits;
+    bool valid = start.length != 0 && pos + start.length <= text.size();
+    for (std::size_t i = 1; valid && i < start.length; ++i) {
+        valid = (byte(pos + i) & 0xC0U) == 0x80U;
+        code = code << 6U | (byte(pos + i) & 0x3FU);
+    }
+    valid = valid && code >= start.minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    pos += valid ? start.length : 1;
+    return valid ? code : kReplacement;
+}
+
+[[nodiscard]] int RoundPixels(FT_Pos pos26Dot6)
+{
+    return static_cast<int>((pos26Dot6 + 32) / 64);
+}
+
+[[nodiscard]] unsigned Coverage(const FT_Bitmap& bitmap, const unsigned char* row, unsigned column)
+{
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        const unsigned bits = row[column / 8];
+        return (bits >> (7U - column % 8U) & 1U) != 0 ? 255U : 0U;
+    }
+    const unsigned levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1U : 255U;
+    return row[column] * 255U / levels;
+}
+
+void BlendGlyph(Surface& surface, const Rect& clip, const FT_GlyphSlotRec& glyph, int left,
+                int baseline, Pixel color)
+{
+    const FT_Bitmap& bitmap = glyph.bitmap;
+    const bool known =
+        bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!known || bitmap.rows == 0) {
+        return;
+    }
+    // A negative pitch means the rows are stored bottom-up; start from the top one.
+    const std::ptrdiff_t pitch = bitmap.pitch;
+    const unsigned char* first = bitmap.buffer;
+    if (pitch < 0) {
+        first -= pitch * (bitmap.rows - 1);
+    }
+    const int top = baseline - glyph.bitmap_top;
+    for (unsigned r = 0; r < bitmap.rows; ++r) {
+        const unsigned char* row = first + pitch * r;
+        const int y = top + static_cast<int>(r);
+        for (unsigned c = 0; c < bitmap.width; ++c) {
+            const int x = left + glyph.bitmap_left + static_cast<int>(c);
+            if (clip.Contains(x, y)) {
+                surface.Blend(x, y, color, Coverage(bitmap, row, c));
+            }
+        }
+    }
+}
+
+// Loads each glyph of the text with these flags and hands it to visit with its pen position;
+// returns the total advance. Measuring and drawing share it, so they always agree.
+template <class Visit>
+int WalkGlyphs(Display* display, XftFont* font, std::string_view text, FT_Int32 flags, Visit visit)
+{
+    FT_Face face = XftLockFace(font);
+    if (face == nullptr) {
+        return 0;
+    }
+    FT_Pos pen = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const FT_UInt index = XftCharIndex(display, font, NextCodePoint(text, pos));
+        if (FT_Load_Glyph(face, index, flags) == 0) {
+            visit(*face->glyph, RoundPixels(pen));
+            pen += face->glyph->advance.x;
+        }
+    }
+    XftUnlockFace(font);
+    return RoundPixels(pen);
+}
+
+} // namespace
+
+XftTextRenderer::XftTextRenderer(Display* display, int screen)
+    : display_(display), font_(XftFontOpenName(display, screen, kFontName))
+{
+    if (font_ == nullptr) {
+        throw Exception("cannot open the font \"sans-serif-9\"");
+    }
+    if (XftLockFace(font_) == nullptr) {
+        XftFontClose(display_, font_);
+        throw Exception("the font \"sans-serif-9\" has no outlines to render");
+    }
+    XftUnlockFace(font_);
+}
+
+XftTextRenderer::~XftTextRenderer()
+{
+    XftFontClose(display_, font_);
+}
+
+int XftTextRenderer::Ascent() const
+{
+    return font_->ascent;
+}
+
+int XftTextRenderer::Descent() const
+{
+    return font_->descent;
+}
+
+int XftTextRenderer::MeasureWidth(std::string_view text) const
+{
+    return WalkGlyphs(display_, font_, text, FT_LOAD_DEFAULT, [](const FT_GlyphSlotRec&, int) {});
+}
+
+void XftTextRenderer::Draw(Surface& surface, const Rect& clip, int x, int baseline,
+                           std::string_view text, Pixel color) const
+{
+    const Rect visible = clip.Intersect(surface.Bounds());
+    if (visible.IsEmpty()) {
+        return;
+    }
+    WalkGlyphs(display_, font_, text, FT_LOAD_RENDER, [&](const FT_GlyphSlotRec& glyph, int pen) {
+        BlendGlyph(surface, visible, glyph, x + pen, baseline, color);
+    });
+}
+
+} // namespace toolkit
