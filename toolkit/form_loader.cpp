@@ -69,7 +69,7 @@ private:
         }
     }
 
-    const PropertyDef& Find(std::span<const PropertyDef> defs, const FormProperty& property,
+    [[nodiscard]] const PropertyDef& Find(std::span<const PropertyDef> defs, const FormProperty& property,
                             const FormNode& node) const
     {
         for (const PropertyDef& def : defs) {
