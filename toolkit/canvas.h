@@ -2,6 +2,8 @@
 // Coordinates start at the device's top-left corner and every write is clipped to the device.
 #pragma once
 
+#include "toolkit/non_copyable.h"
+
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
 
@@ -21,13 +23,8 @@ public:
 };
 
 // Where a canvas draws: the surface (none while its window has none) and the canvas's area on it.
-class CanvasDevice {
+class CanvasDevice : NonCopyable {
 public:
-    CanvasDevice() = default;
-    CanvasDevice(const CanvasDevice&) = delete;
-    CanvasDevice& operator=(const CanvasDevice&) = delete;
-    CanvasDevice(CanvasDevice&&) = delete;
-    CanvasDevice& operator=(CanvasDevice&&) = delete;
     virtual ~CanvasDevice() = default;
 
     [[nodiscard]] virtual Surface* DeviceSurface() = 0;

@@ -1,6 +1,8 @@
 // TObject and TComponent: named components held by their owner. An owner frees what it owns.
 #pragma once
 
+#include "toolkit/non_copyable.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,13 +10,8 @@
 
 namespace toolkit {
 
-class TObject {
+class TObject : NonCopyable {
 public:
-    TObject() = default;
-    TObject(const TObject&) = delete;
-    TObject& operator=(const TObject&) = delete;
-    TObject(TObject&&) = delete;
-    TObject& operator=(TObject&&) = delete;
     virtual ~TObject() = default;
 };
 

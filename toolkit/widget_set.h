@@ -2,6 +2,8 @@
 // and the one factory function; the build links exactly one back end into a program.
 #pragma once
 
+#include "toolkit/non_copyable.h"
+
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
 
@@ -16,13 +18,8 @@ class TForm;
 
 // A form's window. It creates whatever the form's controls need on its side, shows the form's
 // surface and forwards the window system's events to the form and its controls.
-class FormPeer {
+class FormPeer : NonCopyable {
 public:
-    FormPeer() = default;
-    FormPeer(const FormPeer&) = delete;
-    FormPeer& operator=(const FormPeer&) = delete;
-    FormPeer(FormPeer&&) = delete;
-    FormPeer& operator=(FormPeer&&) = delete;
     virtual ~FormPeer() = default;
 
     virtual void Show() = 0;
@@ -31,13 +28,8 @@ public:
     virtual void Present(const Rect& dirty) = 0;
 };
 
-class WidgetSet {
+class WidgetSet : NonCopyable {
 public:
-    WidgetSet() = default;
-    WidgetSet(const WidgetSet&) = delete;
-    WidgetSet& operator=(const WidgetSet&) = delete;
-    WidgetSet(WidgetSet&&) = delete;
-    WidgetSet& operator=(WidgetSet&&) = delete;
     virtual ~WidgetSet() = default;
 
     [[nodiscard]] virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) = 0;

@@ -1,6 +1,8 @@
 // Antialiased text for controls that the toolkit draws itself; each back end brings its own.
 #pragma once
 
+#include "toolkit/non_copyable.h"
+
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
 
@@ -10,13 +12,8 @@ namespace toolkit {
 
 class Surface;
 
-class TextRenderer {
+class TextRenderer : NonCopyable {
 public:
-    TextRenderer() = default;
-    TextRenderer(const TextRenderer&) = delete;
-    TextRenderer& operator=(const TextRenderer&) = delete;
-    TextRenderer(TextRenderer&&) = delete;
-    TextRenderer& operator=(TextRenderer&&) = delete;
     virtual ~TextRenderer() = default;
 
     [[nodiscard]] virtual int Ascent() const = 0;
