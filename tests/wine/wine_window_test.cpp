@@ -1,0 +1,279 @@
+// The Windows program under Wine, in a real window on a private X server, driven with real input
+// and compared pixel for pixel with the picture the in-memory back end draws.
+#include "backends/memory/memory_widget_set.h"
+#include "covering_window.h"
+#include "expected_picture.h"
+#include "program_process.h"
+#include "src/Unit1.h"
+#include "toolkit/application.h"
+#include "toolkit/embedded_resources.h"
+#include "virtual_x_server.h"
+#include "x_test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using toolkit::Rect;
+
+constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
+constexpr int kButtonX = 320 + 184 / 2;
+constexpr int kButtonY = 648 + 21 / 2;
+// Wine starts in seconds, but its first start in a test run can take much longer.
+constexpr auto kStartTimeout = 60s;
+constexpr auto kPictureTimeout = 20s;
+
+int Differences(const Capture& capture, const Capture& expected, const Rect& rect)
+{
+    int count = 0;
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x) {
+            count += capture.At(x, y) != expected.At(rect.left + x, rect.top + y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class WineWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("WINEPREFIX", BURNING_SHIP_WINE_PREFIX, 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    }
+
+    // Ends whatever the program left running in the prefix, so that the next test's Wine
+    // starts on its own X server.
+    void TearDown() override
+    {
+        ProgramProcess stop({"wineserver", "-k"});
+        stop.Wait(20s);
+    }
+
+    // Starts the program and waits until exactly one window of it shows, titled title.
+    void Start(std::vector<std::string> command = {"wine", BURNING_SHIP_WINDOWS_EXE},
+               const std::string& title = "Form1")
+    {
+        program_ = std::make_unique<ProgramProcess>(std::move(command));
+        client_ = std::make_unique<XTestClient>();
+        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kStartTimeout), 1) << "one window";
+        ASSERT_EQ(client_->Title(), title);
+    }
+
+    // Waits until the paint area shows the picture for this client size.
+    void ExpectPicture(int clientWidth = 864, int clientHeight = 687)
+    {
+        const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
+        const Capture shown = client_->WaitFor(
+            kPaintArea, [&](const Capture& c) { return Differences(c, expected, kPaintArea) == 0; },
+            kPictureTimeout);
+        EXPECT_EQ(Differences(shown, expected, kPaintArea), 0) << "pixels differ";
+    }
+
+    VirtualXServer server_;
+    std::unique_ptr<ProgramProcess> program_;
+    std::unique_ptr<XTestClient> client_;
+};
+
+// Without a window manager, Wine's X window is the client area; the frame Wine would draw
+// around it puts the client a few pixels right of and below the outer frame's place.
+TEST_F(WineWindowTest, OpensAtItsPlaceWithItsClientSize)
+{
+    Start();
+    const WindowPlace place = client_->Place();
+    EXPECT_EQ(place.width, 864);
+    EXPECT_EQ(place.height, 687);
+    EXPECT_GT(place.x, 277);
+    EXPECT_LE(place.x, 277 + 12) << "a left border, not a default position";
+    EXPECT_GT(place.y, 1 + 12);
+    EXPECT_LE(place.y, 1 + 48) << "a caption and a border, not a default position";
+}
+
+TEST_F(WineWindowTest, ClickDrawsThePictureExactly)
+{
+    Start();
+    // Wine shows the window before its first paint: wait for the form's face.
+    const Capture background = client_->WaitFor(
+        kPaintArea, [](const Capture& c) { return c.At(400, 300) != 0; }, kPictureTimeout);
+    EXPECT_NE(background.At(400, 300), 0U) << "the form's face, not black";
+    EXPECT_EQ(background.At(0, 0), background.At(400, 300)) << "one colour before the click";
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture();
+}
+
+// The button holds the keyboard focus from the start: keys press it as in a dialog box.
+struct Keys {
+    const char* name;
+    std::vector<const char*> keys;
+};
+
+void PrintTo(const Keys& keys, std::ostream* out)
+{
+    *out << keys.name;
+}
+
+class WineKeyTest : public WineWindowTest, public ::testing::WithParamInterface<Keys> {};
+
+TEST_P(WineKeyTest, KeysPressTheFocusedButton)
+{
+    Start();
+    client_->MovePointer(600, 300); // keys go to the window under the pointer without a manager
+    for (const char* key : GetParam().keys) {
+        client_->PressKey(key);
+    }
+    ExpectPicture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineKeyTest,
+                         ::testing::Values(Keys{"Space", {"space"}}, Keys{"Enter", {"Return"}},
+                                           Keys{"TabKeepsTheFocus", {"Tab", "space"}}),
+                         [](const ::testing::TestParamInfo<Keys>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(WineWindowTest, PictureStaysThroughCoveringAndUnmapping)
+{
+    Start();
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture();
+    const WindowPlace place = client_->Place();
+    {
+        const CoveringWindow cover(Rect{100, 100, 500, 400}.Offset(place.x, place.y));
+    }
+    ExpectPicture();
+    client_->Unmap();
+    client_->Map();
+    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1);
+    ExpectPicture();
+}
+
+TEST_F(WineWindowTest, ResizeKeepsThePictureAndTheNextClickFollowsTheNewSize)
+{
+    Start();
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture();
+    client_->Resize(1000, 700);
+    ExpectPicture(); // the old picture, still in place
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture(1000, 700);
+    EXPECT_EQ(client_->Place().width, 1000);
+    EXPECT_EQ(client_->Place().height, 700);
+}
+
+TEST_F(WineWindowTest, CloseRequestEndsWithStatusZero)
+{
+    Start();
+    client_->Click(kButtonX, kButtonY);
+    ExpectPicture();
+    client_->RequestClose();
+    EXPECT_EQ(program_->Wait(20s), 0);
+}
+
+// A description that the program cannot use: the .exe is copied with bytes of its resources
+// replaced, and the message must be the one the program gives on Linux for the same text.
+struct BrokenDescription {
+    const char* name;
+    std::string find;
+    std::string replace;
+};
+
+void PrintTo(const BrokenDescription& broken, std::ostream* out)
+{
+    *out << broken.name;
+}
+
+std::string Utf16(std::string_view ascii)
+{
+    std::string wide;
+    for (const char c : ascii) {
+        wide += {c, '\0'};
+    }
+    return wide;
+}
+
+// The .exe with the one occurrence of find replaced.
+std::string PatchedProgram(const BrokenDescription& broken)
+{
+    std::ifstream in(BURNING_SHIP_WINDOWS_EXE, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t at = bytes.find(broken.find);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.find(broken.find, at + 1), std::string::npos) << "found once only";
+    bytes.replace(at, broken.find.size(), broken.replace);
+    const std::string path = ::testing::TempDir() + "burning-ship-" + broken.name + ".exe";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// What the program shows for this description on Linux; nullopt: no description at all.
+std::string LinuxMessage(std::optional<std::string> description)
+{
+    toolkit::RequireDerivedFormResource = true; // as the program's main() sets it
+    auto widgets = std::make_unique<toolkit::MemoryWidgetSet>();
+    toolkit::MemoryWidgetSet& memory = *widgets;
+    memory.SetResource("TFORM1", std::move(description));
+    toolkit::TApplication application(std::move(widgets));
+    TForm1* form = nullptr;
+    application.CreateForm(form);
+    return memory.Errors().empty() ? std::string() : memory.Errors().front();
+}
+
+std::string Patched(std::string text, const BrokenDescription& broken)
+{
+    return text.replace(text.find(broken.find), broken.find.size(), broken.replace);
+}
+
+class WineDescriptionTest : public WineWindowTest,
+                            public ::testing::WithParamInterface<BrokenDescription> {};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Wine's window trace logs each text it gives a window, the message box's text among them:
+// that is how the test reads what the box says.
+TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
+{
+    const BrokenDescription& broken = GetParam();
+    const bool missing = broken.find == Utf16("TFORM1");
+    const std::string description(*toolkit::FindEmbeddedResource("TFORM1"));
+    const std::string expected = LinuxMessage(
+        missing ? std::nullopt : std::optional<std::string>(Patched(description, broken)));
+    ASSERT_FALSE(expected.empty());
+
+    const std::string log = ::testing::TempDir() + "burning-ship-" + broken.name + ".log";
+    Start({"sh", "-c", "WINEDEBUG=-all,trace+win exec wine \"$0\" 2>\"$1\"", PatchedProgram(broken),
+           log},
+          "burning-ship");
+    const WindowPlace box = client_->Place();
+    client_->MovePointer(box.width / 2, box.height / 2); // keys go to the window under the pointer
+    client_->PressKey("Return");
+    EXPECT_EQ(program_->Wait(20s), 1);
+    const std::string trace = ReadFile(log);
+    EXPECT_NE(trace.find("set_window_text L\"" + expected + "\""), std::string::npos)
+        << "expected: " << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, WineDescriptionTest,
+    ::testing::Values(BrokenDescription{"Missing", Utf16("TFORM1"), Utf16("TFORM9")},
+                      BrokenDescription{"Malformed", "ClientWidth = 864", "ClientWidth = 8@4"}),
+    [](const ::testing::TestParamInfo<BrokenDescription>& param) {
+        return std::string(param.param.name);
+    });
+
+} // namespace
