@@ -69,8 +69,8 @@ private:
         }
     }
 
-    [[nodiscard]] const PropertyDef& Find(std::span<const PropertyDef> defs, const FormProperty& property,
-                            const FormNode& node) const
+    [[nodiscard]] const PropertyDef& Find(std::span<const PropertyDef> defs,
+                                          const FormProperty& property, const FormNode& node) const
     {
         for (const PropertyDef& def : defs) {
             if (def.name == property.name) {
