@@ -150,13 +150,26 @@ void Win32FormPeer::UnregisterWindowClass()
 Win32FormPeer::Win32FormPeer(TForm& form, TWin32WidgetSet& widgets)
     : form_(form), widgets_(widgets), window_(CreateFormWindow(form, this))
 {
-    CreateButtons();
+    try {
+        CreateButtons();
+    } catch (...) {
+        Detach();
+        throw;
+    }
     widgets_.Register(*this);
 }
 
 Win32FormPeer::~Win32FormPeer()
 {
     widgets_.Unregister(*this);
+    Detach();
+}
+
+// Destroying the buttons and the window sends the window messages (focus, activation) that must
+// no longer reach a peer whose buttons are going away, so the window forgets its peer first.
+void Win32FormPeer::Detach()
+{
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     buttons_.clear();
     DestroyWindow(window_);
 }

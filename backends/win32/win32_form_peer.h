@@ -42,6 +42,7 @@ public:
 
 private:
     void CreateButtons();
+    void Detach();
     [[nodiscard]] const Win32Button* ButtonOf(HWND__* window) const;
 
     TForm& form_;
