@@ -31,6 +31,17 @@ template <class T> PropertyDef Extent(std::string_view name, void (T::*set)(int)
     return def;
 }
 
+// The form's retained surface takes 4 bytes a pixel the moment the size is read: a side is kept
+// to what screens show, so that no description can ask for gigabytes.
+constexpr std::int32_t kMaxClientExtent = 8192;
+
+PropertyDef ClientExtent(std::string_view name, void (TForm::*set)(int))
+{
+    PropertyDef def = Extent(name, set);
+    def.maximum = kMaxClientExtent;
+    return def;
+}
+
 template <class T> PropertyDef Text(std::string_view name, void (T::*set)(std::string))
 {
     return {name, FormValue::Kind::String, 0, 0,
@@ -63,10 +74,10 @@ template <class T> PropertyDef Event(std::string_view name, TNotifyEvent T::*eve
 const std::array kFormProperties{
     Position("Left", &TForm::SetLeft),
     Position("Top", &TForm::SetTop),
-    Extent("Width", &TForm::SetClientWidth),
-    Extent("Height", &TForm::SetClientHeight),
-    Extent("ClientWidth", &TForm::SetClientWidth),
-    Extent("ClientHeight", &TForm::SetClientHeight),
+    ClientExtent("Width", &TForm::SetClientWidth),
+    ClientExtent("Height", &TForm::SetClientHeight),
+    ClientExtent("ClientWidth", &TForm::SetClientWidth),
+    ClientExtent("ClientHeight", &TForm::SetClientHeight),
     Text("Caption", &TForm::SetCaption),
     Stamp("LCLVersion"),
 };
