@@ -16,7 +16,8 @@ HWND CreateButtonWindow(const TButton& button, HWND parent, int id)
 {
     const std::wstring caption = Utf8ToUtf16(button.Caption());
     // The identifier travels in the menu parameter of a child window.
-    auto* const menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+    auto* const menu =
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); // NOLINT(performance-no-int-to-ptr)
     HWND window = CreateWindowExW(0, L"BUTTON", caption.c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, button.Left(),
                                   button.Top(), button.Width(), button.Height(), parent, menu,

@@ -61,14 +61,18 @@ LRESULT Dispatch(Win32FormPeer& peer, HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Win32 hands pointers over as integers: the creation parameters in lParam, the peer in the
+// window's user data.
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        const auto* create =
+            reinterpret_cast<const CREATESTRUCTW*>(lParam); // NOLINT(performance-no-int-to-ptr)
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* peer = reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* peer = reinterpret_cast<Win32FormPeer*>( // NOLINT(performance-no-int-to-ptr)
+        GetWindowLongPtrW(window, GWLP_USERDATA));
     if (peer == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -125,7 +129,7 @@ void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
 
 void Win32FormPeer::RegisterWindowClass()
 {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = FormWindowProc;

@@ -68,7 +68,8 @@ TEST(IcoWriter, DibIsBottomUpWithADoubleHeightAndAMaskOfTheTransparentPixels)
     const std::vector<Entry> entries = Entries(WriteIco(std::vector{image}));
     ASSERT_EQ(entries.size(), 1U);
     const std::vector<std::uint8_t>& dib = entries[0].bytes;
-    const std::size_t colourBytes = 33 * 33 * 4;
+    const std::size_t rowBytes = std::size_t{33} * 4;
+    const std::size_t colourBytes = rowBytes * 33;
     const std::size_t maskRow = 8;
     ASSERT_EQ(dib.size(), 40 + colourBytes + maskRow * 33);
     EXPECT_EQ(Little32(dib, 0), 40U);
@@ -76,8 +77,8 @@ TEST(IcoWriter, DibIsBottomUpWithADoubleHeightAndAMaskOfTheTransparentPixels)
     EXPECT_EQ(Little32(dib, 8), 66U) << "colour rows and mask rows";
     EXPECT_EQ(Little16(dib, 14), 32U);
     EXPECT_EQ(Little32(dib, 16), 0U) << "BI_RGB";
-    EXPECT_EQ(Little32(dib, 40 + 32 * 4), 0xFFAABBCCU) << "the bottom row comes first";
-    EXPECT_EQ(Little32(dib, 40 + colourBytes - 33 * 4), 0x00445566U) << "top left comes last";
+    EXPECT_EQ(Little32(dib, 40 + rowBytes - 4), 0xFFAABBCCU) << "the bottom row comes first";
+    EXPECT_EQ(Little32(dib, 40 + colourBytes - rowBytes), 0x00445566U) << "top left comes last";
     const std::size_t mask = 40 + colourBytes;
     EXPECT_EQ(dib.at(mask + 32 * maskRow), 0x80) << "top-left bit of the last mask row";
     for (std::size_t i = mask; i < mask + 32 * maskRow; ++i) {

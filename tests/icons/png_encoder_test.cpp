@@ -41,7 +41,7 @@ std::vector<Chunk> Chunks(const std::vector<std::uint8_t>& png)
 std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& data, std::size_t size)
 {
     std::vector<std::uint8_t> out(size + 1); // one spare byte shows a stream that is too long
-    uLongf got = static_cast<uLongf>(out.size());
+    auto got = static_cast<uLongf>(out.size());
     EXPECT_EQ(uncompress(out.data(), &got, data.data(), static_cast<uLong>(data.size())), Z_OK);
     out.resize(got);
     return out;

@@ -4,7 +4,7 @@
 
 #include "toolkit/geometry.h"
 
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): Xlib's name
 
 class CoveringWindow {
 public:

@@ -212,7 +212,7 @@ std::string PatchedProgram(const BrokenDescription& broken)
     EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(bytes.find(broken.find, at + 1), std::string::npos) << "found once only";
     bytes.replace(at, broken.find.size(), broken.replace);
-    const std::string path = ::testing::TempDir() + "burning-ship-" + broken.name + ".exe";
+    std::string path = ::testing::TempDir() + "burning-ship-" + broken.name + ".exe";
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -256,7 +256,7 @@ TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
     ASSERT_FALSE(expected.empty());
 
     const std::string log = ::testing::TempDir() + "burning-ship-" + broken.name + ".log";
-    Start({"sh", "-c", "WINEDEBUG=-all,trace+win exec wine \"$0\" 2>\"$1\"", PatchedProgram(broken),
+    Start({"sh", "-c", R"(WINEDEBUG=-all,trace+win exec wine "$0" 2>"$1")", PatchedProgram(broken),
            log},
           "burning-ship");
     const WindowPlace box = client_->Place();

@@ -34,7 +34,7 @@ std::vector<std::uint8_t> Dib(const IconImage& image)
     Append16(dib, 1);
     Append16(dib, 32);
     Append32(dib, 0); // BI_RGB
-    Append32(dib, static_cast<std::uint32_t>(size * size * 4 + maskBytes));
+    Append32(dib, static_cast<std::uint32_t>(std::size_t{size} * size * 4 + maskBytes));
     for (int i = 0; i < 4; ++i) {
         Append32(dib, 0); // resolution and palette
     }
@@ -61,7 +61,8 @@ std::vector<std::uint8_t> WriteIco(std::span<const IconImage> images)
     std::vector<std::vector<std::uint8_t>> data;
     for (const IconImage& image : images) {
         if (image.size < 1 || image.size > 256 ||
-            image.pixels.size() != static_cast<std::size_t>(image.size * image.size)) {
+            image.pixels.size() !=
+                static_cast<std::size_t>(image.size) * static_cast<std::size_t>(image.size)) {
             throw std::invalid_argument("an icon image is 1 to 256 pixels square");
         }
         data.push_back(image.png.empty() ? Dib(image) : image.png);

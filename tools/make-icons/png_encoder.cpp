@@ -47,7 +47,9 @@ std::vector<std::uint8_t> Scanlines(int width, int height, std::span<const std::
     for (int y = 0; y < height; ++y) {
         rows.push_back(0);
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y * width + x)];
+            const std::uint32_t pixel =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)];
             rows.insert(rows.end(),
                         {static_cast<std::uint8_t>(pixel >> 16U),
                          static_cast<std::uint8_t>(pixel >> 8U), static_cast<std::uint8_t>(pixel)});
