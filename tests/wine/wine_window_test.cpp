@@ -187,6 +187,7 @@ struct BrokenDescription {
     const char* name;
     std::string find;
     std::string replace;
+    bool renamesTheResource; // else the patch is to the description's text
 };
 
 void PrintTo(const BrokenDescription& broken, std::ostream* out)
@@ -249,15 +250,15 @@ std::string ReadFile(const std::string& path)
 TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
 {
     const BrokenDescription& broken = GetParam();
-    const bool missing = broken.find == Utf16("TFORM1");
     const std::string description(*toolkit::FindEmbeddedResource("TFORM1"));
     const std::string expected = LinuxMessage(
-        missing ? std::nullopt : std::optional<std::string>(Patched(description, broken)));
+        broken.renamesTheResource ? std::nullopt
+                                  : std::optional<std::string>(Patched(description, broken)));
     ASSERT_FALSE(expected.empty());
 
     const std::string log = ::testing::TempDir() + "burning-ship-" + broken.name + ".log";
-    Start({"sh", "-c", R"(WINEDEBUG=-all,trace+win exec wine "$0" 2>"$1")", PatchedProgram(broken),
-           log},
+    const std::string program = PatchedProgram(broken);
+    Start({"sh", "-c", R"(WINEDEBUG=-all,trace+win exec wine "$0" 2>"$1")", program, log},
           "burning-ship");
     const WindowPlace box = client_->Place();
     client_->MovePointer(box.width / 2, box.height / 2); // keys go to the window under the pointer
@@ -266,14 +267,17 @@ TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
     const std::string trace = ReadFile(log);
     EXPECT_NE(trace.find("set_window_text L\"" + expected + "\""), std::string::npos)
         << "expected: " << expected;
+    std::filesystem::remove(program);
+    std::filesystem::remove(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Descriptions, WineDescriptionTest,
-    ::testing::Values(BrokenDescription{"Missing", Utf16("TFORM1"), Utf16("TFORM9")},
-                      BrokenDescription{"Malformed", "ClientWidth = 864", "ClientWidth = 8@4"}),
-    [](const ::testing::TestParamInfo<BrokenDescription>& param) {
-        return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Descriptions, WineDescriptionTest,
+                         ::testing::Values(BrokenDescription{"Missing", Utf16("TFORM1"),
+                                                             Utf16("TFORM9"), true},
+                                           BrokenDescription{"Malformed", "ClientWidth = 864",
+                                                             "ClientWidth = 8@4", false}),
+                         [](const ::testing::TestParamInfo<BrokenDescription>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
