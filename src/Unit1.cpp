@@ -1,7 +1,11 @@
 #include "src/Unit1.h"
 
 #include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
+#include "src/fractal/escape_rows.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
 
 using namespace toolkit;
 
@@ -25,13 +29,21 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     canvas->Rectangle(0, 0, PaintBox1->Width(), PaintBox1->Height());
     const int halfWidth = canvas->Width() / 2;
     const int halfHeight = canvas->Height() / 2;
-    const ExtendedPrecision precision;
-    for (int y = -halfHeight; y <= halfHeight; ++y) {
-        for (int x = -halfWidth; x <= halfWidth; ++x) {
-            const int k = EscapeCount(x, y);
-            if (k < kStepCap) {
-                canvas->SetPixel(halfWidth + x, halfHeight + y, RGBToColor(RedShade(k), 0, 0));
-            }
+    // Only the grid points whose pixels the canvas shows: writes elsewhere would be clipped away.
+    const Rect grid{0, 0, 2 * halfWidth + 1, 2 * halfHeight + 1};
+    const Rect shown = grid.Intersect(canvas->ClipRect());
+    if (shown.IsEmpty()) {
+        return;
+    }
+    EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
+    std::vector<TColor> pixels(static_cast<std::size_t>(shown.Width()));
+    for (int y = shown.top - halfHeight; y < shown.bottom - halfHeight; ++y) {
+        // Each escaped point's pixel in its shade; the others stay black.
+        const std::span<const std::uint8_t> counts = rows.Row(y);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const int k = counts[i];
+            pixels[i] = k < kStepCap ? RGBToColor(RedShade(k), 0, 0) : clNone;
         }
+        canvas->SetPixels(shown.left, halfHeight + y, pixels);
     }
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 using namespace toolkit;
@@ -89,6 +93,84 @@ TEST_F(CanvasTest, SurfaceKeepsItsPixelsWhenResized)
     form_->ClientResized(40, 30);
     EXPECT_EQ(At(5, 4), kRed);
     EXPECT_EQ(At(20, 20), ToColor(form_->ClientSurface().Background()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CanvasTest, ClipRectIsThePartOfTheBoxOnTheSurface)
+{
+    EXPECT_TRUE(canvas_.ClipRect().IsEmpty()) << "no surface before the first drawing";
+    struct Case {
+        Rect box;
+        Rect clip;
+    };
+    const Case cases[] = {
+        {{5, 4, 15, 12}, {0, 0, 10, 8}},
+        {{35, 25, 45, 33}, {0, 0, 5, 5}},
+        {{-3, -2, 7, 6}, {3, 2, 10, 8}},
+        {{50, 0, 60, 8}, {0, 0, 0, 8}},
+    };
+    for (const Case& c : cases) {
+        box_->SetLeft(c.box.left);
+        box_->SetTop(c.box.top);
+        box_->SetWidth(c.box.Width());
+        box_->SetHeight(c.box.Height());
+        canvas_.Rectangle(0, 0, 0, 0);
+        const Rect clip = canvas_.ClipRect();
+        EXPECT_EQ(clip.IsEmpty(), c.clip.IsEmpty());
+        if (!c.clip.IsEmpty()) {
+            EXPECT_EQ(clip, c.clip) << c.box.left << ", " << c.box.top;
+        }
+    }
+}
+
+// A row written at once lands exactly as pixel by pixel writes of its colours would, clNone
+// skipped, and marks the same part of the surface changed.
+TEST_F(CanvasTest, SetPixelsWritesAsSetPixelDoes)
+{
+    TApplication app{std::make_unique<MemoryWidgetSet>()};
+    auto* form = new TForm(&app); // NOLINT: app owns it
+    form->SetClientWidth(40);
+    form->SetClientHeight(30);
+    auto* box = new TPaintBox(form); // NOLINT: the form owns it
+    box->SetParent(form);
+    box->SetLeft(5);
+    box->SetTop(4);
+    box->SetWidth(10);
+    box->SetHeight(8);
+    TCanvas& pixelwise = *box->Canvas();
+
+    const std::vector<TColor> colors{kRed,   kRed,   clNone, kBlue, kBlue, kBlue,
+                                     clNone, clNone, kRed,   kBlue, kBlue, kRed};
+    static_cast<void>(form_->ClientSurface().TakeDirty());
+    static_cast<void>(form->ClientSurface().TakeDirty());
+    const Point starts[] = {{0, 0},
+                            {-4, 3},
+                            {3, 7},
+                            {9, 1},
+                            {-12, 2},
+                            {10, 2},
+                            {2, 8},
+                            {1, -1},
+                            {-2'000'000'000, 5},
+                            {2'000'000'000, 5}};
+    for (const Point start : starts) {
+        canvas_.SetPixels(start.x, start.y, colors);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            if (colors[i] != clNone) {
+                pixelwise.SetPixel(start.x + static_cast<int>(i), start.y, colors[i]);
+            }
+        }
+        EXPECT_EQ(form_->ClientSurface().TakeDirty(), form->ClientSurface().TakeDirty())
+            << start.x << ", " << start.y;
+    }
+    const auto written = form_->ClientSurface().Pixels();
+    const auto expected = form->ClientSurface().Pixels();
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin(), expected.end()));
+    EXPECT_EQ(At(5, 4), kRed);
+    EXPECT_EQ(At(7, 4), ToColor(form_->ClientSurface().Background())) << "clNone leaves it";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "toolkit/surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace toolkit {
@@ -31,11 +32,50 @@ Rect TCanvas::LocalClip() const
     return device.Intersect(surface_->Bounds()).Offset(-device.left, -device.top);
 }
 
+Rect TCanvas::ClipRect() const
+{
+    return surface_ == nullptr ? Rect{} : LocalClip();
+}
+
 void TCanvas::FillLocal(const Rect& rect, TColor color)
 {
     const Rect clipped = rect.Intersect(LocalClip());
     const Rect device = device_.DeviceRect();
     surface_->Fill(clipped.Offset(device.left, device.top), ToPixel(color));
+}
+
+void TCanvas::FillRun(int begin, int end, int y, TColor color)
+{
+    const Rect device = device_.DeviceRect();
+    surface_->Fill({device.left + begin, device.top + y, device.left + end, device.top + y + 1},
+                   ToPixel(color));
+}
+
+// Each run of one colour goes to the surface as one fill, which is what makes a row fast.
+void TCanvas::SetPixels(int x, int y, std::span<const TColor> colors)
+{
+    if (RequireSurface() == nullptr) {
+        return;
+    }
+    const Rect clip = LocalClip();
+    if (y < clip.top || y >= clip.bottom) {
+        return;
+    }
+    // The indices of colors whose pixels lie inside the clip.
+    const std::int64_t first = std::max<std::int64_t>(0, std::int64_t{clip.left} - x);
+    const std::int64_t last =
+        std::min(static_cast<std::int64_t>(colors.size()), std::int64_t{clip.right} - x);
+    for (std::int64_t i = first; i < last;) {
+        const TColor color = colors[static_cast<std::size_t>(i)];
+        std::int64_t j = i + 1;
+        while (j < last && colors[static_cast<std::size_t>(j)] == color) {
+            ++j;
+        }
+        if (color != clNone) {
+            FillRun(static_cast<int>(x + i), static_cast<int>(x + j), y, color);
+        }
+        i = j;
+    }
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)

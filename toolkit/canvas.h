@@ -7,9 +7,14 @@
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
 
+#include <span>
+
 namespace toolkit {
 
 class Surface;
+
+// No colour: a pixel given it in SetPixels keeps what it shows.
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 class TBrush {
 public:
@@ -47,12 +52,21 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     void SetPixel(int x, int y, TColor color);
 
+    // colors[i] at (x + i, y) for each i, clipped as SetPixel is; clNone leaves a pixel as it is.
+    void SetPixels(int x, int y, std::span<const TColor> colors);
+
+    // Where writes land: the part of the device that lies on the surface, in canvas coordinates.
+    // Empty until a drawing operation has obtained the surface.
+    [[nodiscard]] Rect ClipRect() const;
+
 private:
     // Obtains the surface on first use; null while the window has none.
     Surface* RequireSurface();
     // The part of the device that lies on the surface, in canvas coordinates.
     [[nodiscard]] Rect LocalClip() const;
     void FillLocal(const Rect& rect, TColor color);
+    // Columns [begin, end) of row y, all of one colour; within the clip.
+    void FillRun(int begin, int end, int y, TColor color);
 
     CanvasDevice& device_;
     Surface* surface_ = nullptr;

@@ -1,5 +1,9 @@
 #include "src/fractal/burning_ship.h"
 
+#include "src/fractal/extended_precision.h"
+
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
 #include <cmath>
 
 namespace {
@@ -42,3 +46,25 @@ int EscapeCountAt(double cx, double cy)
     }
     return k;
 }
+
+#else
+
+#include "src/fractal/soft_burning_ship.h"
+
+// No 80-bit type: the same operations in software extended arithmetic.
+double PlaneX(int x)
+{
+    return SoftPlaneX(x);
+}
+
+double PlaneY(int y)
+{
+    return SoftPlaneY(y);
+}
+
+int EscapeCountAt(double cx, double cy)
+{
+    return SoftEscapeCountAt(cx, cy);
+}
+
+#endif

@@ -1,5 +1,7 @@
 #include "src/fractal/extended_precision.h"
 
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
 namespace {
 
 // All exceptions masked, 64-bit significand (precision control 11), round to nearest (00).
@@ -51,3 +53,19 @@ ExtendedPrecision::~ExtendedPrecision()
         (environment.status & ~std::uint32_t{kStatusFlags}) | (savedStatus_ & kStatusFlags);
     asm volatile("fldenv %0" : : "m"(environment) : "memory");
 }
+
+#else
+
+// No x87 unit in use: nothing to set or give back.
+std::uint16_t ExtendedPrecision::ControlWord()
+{
+    return 0;
+}
+
+void ExtendedPrecision::SetControlWord(std::uint16_t /*control*/) {}
+
+ExtendedPrecision::ExtendedPrecision() : savedControl_(0), savedStatus_(0) {}
+
+ExtendedPrecision::~ExtendedPrecision() = default;
+
+#endif

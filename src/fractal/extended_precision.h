@@ -7,8 +7,16 @@
 #include <cstdint>
 #include <limits>
 
+// Whether long double is the x87 80-bit type. Where it is not (AArch64, or long double as double),
+// the picture is computed in software extended arithmetic and the guard has nothing to set.
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__LDBL_MANT_DIG__) &&                    \
+    __LDBL_MANT_DIG__ == 64
+#define BURNING_SHIP_HARDWARE_EXTENDED 1
 static_assert(std::numeric_limits<long double>::digits == 64,
-              "the picture needs long double to be the 80-bit extended type");
+              "the x87 path needs long double to be the 80-bit extended type");
+#else
+#define BURNING_SHIP_HARDWARE_EXTENDED 0
+#endif
 
 class ExtendedPrecision {
 public:

@@ -1,0 +1,17 @@
+// The fast path: escape counts from double-precision orbits, four points to an AVX2 register,
+// each count proved equal to the 80-bit one or handed over to the exact path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the fast path writes for a point whose count it cannot prove.
+inline constexpr std::uint8_t kHandedOver = 0xFF;
+
+// Whether this CPU and its system run AVX2 and FMA instructions.
+[[nodiscard]] bool CpuHasAvx2Fma();
+
+// counts[i] for the point (cx[i], cy), i < n: EscapeCountAt(cx[i], cy), or kHandedOver; returns
+// how many are kHandedOver. Needs CpuHasAvx2Fma(); sets the SSE state it needs and gives back the
+// caller's.
+std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts);

@@ -1,0 +1,104 @@
+#include "src/fractal/exact_kernel.h"
+
+#include "src/fractal/burning_ship.h"
+#include "src/fractal/soft_burning_ship.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
+namespace {
+
+using Extended = long double;
+
+constexpr Extended kEscapeBound = 16.0L;
+constexpr std::size_t kInFlight = 4;
+constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
+
+// An orbit in flight and the point it belongs to.
+struct Orbit {
+    std::size_t index = kNoPoint;
+    double cx = 0.0;
+    double zx = 0.0;
+    double zy = 0.0;
+    int k = 0;
+};
+
+// The first step from 0 gives c exactly in every precision, so an orbit starts there.
+Orbit Start(std::span<const double> cx, double cy, std::size_t index)
+{
+    return {index, cx[index], cx[index], cy, 1};
+}
+
+// One test and, when it passes, one step, each operation as EscapeCountAt has it; false once the
+// orbit's count is known.
+bool Advance(Orbit& orbit, double cy)
+{
+    const double zx = orbit.zx;
+    const double zy = orbit.zy;
+    if (!(static_cast<Extended>(zx) * zx + static_cast<Extended>(zy) * zy < kEscapeBound &&
+          orbit.k < kStepCap)) {
+        return false;
+    }
+    const Extended nextX =
+        static_cast<Extended>(zx) * zx - static_cast<Extended>(zy) * zy + orbit.cx;
+    const Extended nextY = 2.0L * std::fabs(static_cast<Extended>(zy) * zx) + cy;
+    orbit.zx = static_cast<double>(nextX);
+    orbit.zy = static_cast<double>(nextY);
+    ++orbit.k;
+    return true;
+}
+
+} // namespace
+
+// Each orbit that finishes hands its slot to the next point, so the four chains stay busy until
+// the points run out.
+void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
+{
+    const ExtendedPrecision precision;
+    std::array<Orbit, kInFlight> orbits{};
+    std::size_t next = 0;
+    for (Orbit& orbit : orbits) {
+        if (next < cx.size()) {
+            orbit = Start(cx, cy, next++);
+        }
+    }
+    std::size_t live = std::min(kInFlight, cx.size());
+    while (live > 0) {
+        for (Orbit& orbit : orbits) {
+            if (orbit.index == kNoPoint || Advance(orbit, cy)) {
+                continue;
+            }
+            counts[orbit.index] = static_cast<std::uint8_t>(orbit.k);
+            if (next < cx.size()) {
+                orbit = Start(cx, cy, next++);
+            } else {
+                orbit.index = kNoPoint;
+                --live;
+            }
+        }
+    }
+}
+
+#endif
+
+void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
+{
+    for (std::size_t i = 0; i < cx.size(); ++i) {
+        counts[i] = static_cast<std::uint8_t>(SoftEscapeCountAt(cx[i], cy));
+    }
+}
+
+void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
+{
+#if BURNING_SHIP_HARDWARE_EXTENDED
+    if (!kSoftExactPath) {
+        X87EscapeCounts(cx, cy, counts);
+        return;
+    }
+#endif
+    SoftEscapeCounts(cx, cy, counts);
+}

@@ -1,0 +1,28 @@
+// Escape counts computed operation for operation as the picture defines them: the exact path.
+#pragma once
+
+#include "src/fractal/extended_precision.h"
+
+#include <cstdint>
+#include <span>
+
+// The exact path in software extended arithmetic: where there is no 80-bit type, or where the
+// build asks for it (BURNING_SHIP_SOFT_EXTENDED).
+#if !BURNING_SHIP_HARDWARE_EXTENDED ||                                                             \
+    (defined(BURNING_SHIP_SOFT_EXTENDED) && BURNING_SHIP_SOFT_EXTENDED)
+inline constexpr bool kSoftExactPath = true;
+#else
+inline constexpr bool kSoftExactPath = false;
+#endif
+
+// counts[i] = EscapeCountAt(cx[i], cy) for every i, by the exact path this build uses; sets the
+// precision it needs.
+void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
+
+#if BURNING_SHIP_HARDWARE_EXTENDED
+// On the x87 unit, four orbits in flight so that it is not waiting on one dependency chain.
+void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
+#endif
+
+// In software extended arithmetic, one point after another.
+void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
