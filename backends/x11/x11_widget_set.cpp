@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -71,6 +72,9 @@ void X11WidgetSet::DisplayCloser::operator()(Display* display) const
 
 X11WidgetSet::DisplayHandle X11WidgetSet::OpenDisplay()
 {
+    // A server that goes away under a write would end the program by SIGPIPE, silently; ignored,
+    // the write fails and OnConnectionLost says what happened.
+    (void)std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnRequestFailed);
     const char* name = std::getenv("DISPLAY");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -92,7 +93,7 @@ protected:
         EXPECT_NE(*status, 0);
         const std::string message = program_->StandardError();
         EXPECT_NE(message.find("lost the connection to the X server"), std::string::npos)
-            << message;
+            << "status " << *status << ", standard error: " << message;
     }
 
     VirtualXServer server_;
@@ -112,6 +113,16 @@ TEST_F(FaultTest, LostServerDuringADrawingEndsTheProgramWithAMessage)
 {
     Start();
     PressButton(kClientWidth, kClientHeight);
+    ExpectExitForLostServer();
+}
+
+// Where the server goes in the middle of a write, the write raises SIGPIPE; that timing is rare,
+// so the signal is raised here as the write would raise it.
+TEST_F(FaultTest, LostServerUnderAWriteEndsTheProgramWithAMessage)
+{
+    Start();
+    PressButton(kClientWidth, kClientHeight);
+    ASSERT_EQ(kill(program_->Pid(), SIGPIPE), 0);
     ExpectExitForLostServer();
 }
 
@@ -162,6 +173,10 @@ TEST_F(FaultTest, CloseDuringADrawingIsHonouredOnceTheDrawingIsShown)
     const int before = presents.Count();
     PressButton(kClientWidth, kClientHeight);
     client_->RequestClose();
+    // A drawing takes milliseconds, the request far less; on a loaded machine the drawing may end
+    // first.
+    std::cout << "the close request came " << (IsBusy(program_->Pid()) ? "during" : "after")
+              << " the drawing\n";
     EXPECT_EQ(program_->Wait(10s), 0) << program_->StandardError();
     EXPECT_EQ(presents.Count(), before + 1) << "the picture was shown before the window closed";
 }

@@ -15,16 +15,18 @@ std::string ProcFile(pid_t pid, const char* name)
     return text.str();
 }
 
+// The fields after the command name, which may hold spaces; empty when the process is gone.
+std::string StatFields(pid_t pid)
+{
+    const std::string stat = ProcFile(pid, "stat");
+    const std::size_t end = stat.rfind(") ");
+    return end == std::string::npos ? std::string() : stat.substr(end + 2);
+}
+
 // User plus system clock ticks; -1 when the process is gone.
 long CpuTicks(pid_t pid)
 {
-    const std::string stat = ProcFile(pid, "stat");
-    // The command name may hold spaces; the fields after it do not.
-    const std::size_t end = stat.rfind(')');
-    if (end == std::string::npos) {
-        return -1;
-    }
-    std::istringstream fields(stat.substr(end + 2));
+    std::istringstream fields(StatFields(pid));
     std::string skipped;
     for (int field = 3; field < 14; ++field) {
         fields >> skipped;
@@ -47,6 +49,11 @@ long ResidentKiB(pid_t pid)
         }
     }
     return -1;
+}
+
+bool IsBusy(pid_t pid)
+{
+    return StatFields(pid).starts_with('R');
 }
 
 bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout)
