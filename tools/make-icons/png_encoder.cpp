@@ -1,62 +1,20 @@
 #include "png_encoder.h"
 
+#include "png_chunks.h"
+
 #include <zlib.h>
 
-#include <array>
 #include <stdexcept>
-#include <string_view>
 
 namespace {
 
-void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> static_cast<unsigned>(shift)));
-    }
-}
-
-// Length, type, data and the CRC of type and data.
-void AppendChunk(std::vector<std::uint8_t>& out, std::string_view type,
-                 const std::vector<std::uint8_t>& data)
-{
-    AppendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t typeStart = out.size();
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + typeStart,
-                            static_cast<uInt>(out.size() - typeStart));
-    AppendBigEndian(out, static_cast<std::uint32_t>(crc));
-}
-
-std::vector<std::uint8_t> Header(int width, int height, PngChannels channels)
-{
-    std::vector<std::uint8_t> header;
-    AppendBigEndian(header, static_cast<std::uint32_t>(width));
-    AppendBigEndian(header, static_cast<std::uint32_t>(height));
-    const std::uint8_t colourType = channels == PngChannels::Rgba ? 6 : 2;
-    // 8 bits a sample; deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, colourType, 0, 0, 0});
-    return header;
-}
-
-// Each row starts with filter type 0: the samples as they are.
 std::vector<std::uint8_t> Scanlines(int width, int height, std::span<const std::uint32_t> pixels,
                                     PngChannels channels)
 {
     std::vector<std::uint8_t> rows;
-    for (int y = 0; y < height; ++y) {
-        rows.push_back(0);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel =
-                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(x)];
-            rows.insert(rows.end(),
-                        {static_cast<std::uint8_t>(pixel >> 16U),
-                         static_cast<std::uint8_t>(pixel >> 8U), static_cast<std::uint8_t>(pixel)});
-            if (channels == PngChannels::Rgba) {
-                rows.push_back(static_cast<std::uint8_t>(pixel >> 24U));
-            }
-        }
+    const auto rowPixels = static_cast<std::size_t>(width);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        AppendPngRow(rows, pixels.subspan(y * rowPixels, rowPixels), channels);
     }
     return rows;
 }
@@ -82,9 +40,9 @@ std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         throw std::invalid_argument("a PNG needs width x height pixels, both positive");
     }
-    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    AppendChunk(png, "IHDR", Header(width, height, channels));
-    AppendChunk(png, "IDAT", Deflate(Scanlines(width, height, pixels, channels)));
-    AppendChunk(png, "IEND", {});
+    std::vector<std::uint8_t> png(kPngSignature.begin(), kPngSignature.end());
+    AppendPngChunk(png, "IHDR", PngHeader(width, height, channels));
+    AppendPngChunk(png, "IDAT", Deflate(Scanlines(width, height, pixels, channels)));
+    AppendPngChunk(png, "IEND", {});
     return png;
 }

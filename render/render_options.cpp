@@ -1,0 +1,105 @@
+#include "render/render_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace {
+
+constexpr std::string_view kClientOption = "--client";
+
+int ParseSide(std::string_view text, std::string_view whole, std::string_view which)
+{
+    const auto bad = [&](std::string_view why) {
+        return UsageError("bad client size \"" + std::string(whole) + "\": the " +
+                          std::string(which) + " " + std::string(why));
+    };
+    if (text.empty()) {
+        throw bad("is missing");
+    }
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        throw bad("is not a whole number of pixels");
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range || value > kLargestClientSide) {
+        throw bad("is larger than " + std::to_string(kLargestClientSide));
+    }
+    if (value < 1) {
+        throw bad("is 0");
+    }
+    return value;
+}
+
+void RequireOneOutput(RenderOptions& options, std::string_view argument)
+{
+    if (!options.output.empty()) {
+        throw UsageError("more than one output file: \"" + options.output + "\" and \"" +
+                         std::string(argument) + "\"");
+    }
+    if (argument.empty()) {
+        throw UsageError("the output file name is empty");
+    }
+    options.output = argument;
+}
+
+} // namespace
+
+void ParseClientSize(std::string_view text, int& width, int& height)
+{
+    const std::size_t split = text.find('x');
+    if (split == std::string_view::npos) {
+        throw UsageError("bad client size \"" + std::string(text) +
+                         "\": expected WIDTHxHEIGHT, such as 864x687");
+    }
+    width = ParseSide(text.substr(0, split), text, "width");
+    height = ParseSide(text.substr(split + 1), text, "height");
+}
+
+RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
+{
+    RenderOptions options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || !argument.starts_with('-')) {
+            RequireOneOutput(options, argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--full-grid") {
+            options.extent = PictureExtent::FullGrid;
+        } else if (argument == kClientOption) {
+            if (i + 1 == arguments.size()) {
+                throw UsageError("--client needs a size, such as --client 864x687");
+            }
+            ParseClientSize(arguments[++i], options.clientWidth, options.clientHeight);
+        } else if (argument.starts_with("--client=")) {
+            ParseClientSize(argument.substr(kClientOption.size() + 1), options.clientWidth,
+                            options.clientHeight);
+        } else {
+            throw UsageError("unknown option \"" + std::string(argument) + "\"");
+        }
+    }
+    if (!options.help && options.output.empty()) {
+        throw UsageError("no output file given");
+    }
+    return options;
+}
+
+std::string RenderUsage()
+{
+    return "Usage: burning-ship-render [--client WIDTHxHEIGHT] [--full-grid] OUT.png\n"
+           "\n"
+           "Writes the Burning Ship picture that the program's button draws, as an RGB PNG file.\n"
+           "\n"
+           "  --client WIDTHxHEIGHT  the window's client size that the picture is drawn for,\n"
+           "                         each side 1 to 100000 (default 864x687)\n"
+           "  --full-grid            the whole grid of points, (2*(W/2)+1) x (2*(H/2)+1), rather\n"
+           "                         than the 816 x 632 paint area that the window shows\n"
+           "  -h, --help             show this help and exit\n"
+           "\n"
+           "OUT.png appears only when complete: the picture goes to a temporary file beside it\n"
+           "first. Exit status: 0 written, 1 not written, 2 bad command line.\n";
+}

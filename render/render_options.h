@@ -1,0 +1,35 @@
+// The command line of burning-ship-render, read into what it asks for.
+#pragma once
+
+#include "render/picture_rows.h"
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The sides that a client size may have: beyond this a picture is no longer a window's.
+inline constexpr int kLargestClientSide = 100000;
+
+struct RenderOptions {
+    int clientWidth = 864; // the main window's client size in resources/Unit1.form
+    int clientHeight = 687;
+    PictureExtent extent = PictureExtent::PaintArea;
+    std::string output;
+    bool help = false;
+};
+
+// A command line that asks for nothing sensible; what() says what is wrong with it.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// arguments: those after the program's name. Throws UsageError.
+[[nodiscard]] RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments);
+
+// "WIDTHxHEIGHT", each side 1 to kLargestClientSide in decimal digits. Throws UsageError.
+void ParseClientSize(std::string_view text, int& width, int& height);
+
+// What --help prints.
+[[nodiscard]] std::string RenderUsage();

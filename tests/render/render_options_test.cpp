@@ -1,0 +1,107 @@
+// The render's command line: what it accepts, and a clear UsageError for everything else.
+#include "render/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+RenderOptions Parse(std::vector<std::string_view> arguments)
+{
+    return ParseRenderOptions(arguments);
+}
+
+// The message of the UsageError that the arguments raise; empty when they raise none.
+std::string Refusal(std::vector<std::string_view> arguments)
+{
+    try {
+        (void)Parse(std::move(arguments));
+    } catch (const UsageError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(RenderOptions, DefaultsToTheWindowsClientSizeAndItsPaintArea)
+{
+    const RenderOptions options = Parse({"out.png"});
+    EXPECT_EQ(options.clientWidth, 864);
+    EXPECT_EQ(options.clientHeight, 687);
+    EXPECT_EQ(options.extent, PictureExtent::PaintArea);
+    EXPECT_EQ(options.output, "out.png");
+    EXPECT_FALSE(options.help);
+}
+
+TEST(RenderOptions, TakesTheClientSizeEitherWayAndOptionsInAnyOrder)
+{
+    const RenderOptions spaced = Parse({"--full-grid", "out.png", "--client", "20000x100000"});
+    EXPECT_EQ(spaced.clientWidth, 20000);
+    EXPECT_EQ(spaced.clientHeight, 100000);
+    EXPECT_EQ(spaced.extent, PictureExtent::FullGrid);
+    const RenderOptions joined = Parse({"--client=1x007", "out.png"});
+    EXPECT_EQ(joined.clientWidth, 1);
+    EXPECT_EQ(joined.clientHeight, 7);
+}
+
+TEST(RenderOptions, DoubleDashEndsTheOptions)
+{
+    EXPECT_EQ(Parse({"--", "--full-grid"}).output, "--full-grid");
+}
+
+TEST(RenderOptions, HelpNeedsNoOutputFile)
+{
+    EXPECT_TRUE(Parse({"--help"}).help);
+    EXPECT_TRUE(Parse({"-h"}).help);
+}
+
+struct BadSize {
+    const char* text;
+    const char* says;
+};
+
+void PrintTo(const BadSize& size, std::ostream* out)
+{
+    *out << '"' << size.text << '"';
+}
+
+class RenderOptionsBadSize : public ::testing::TestWithParam<BadSize> {};
+
+TEST_P(RenderOptionsBadSize, IsRefusedNamingTheSizeAndTheSide)
+{
+    const std::string message = Refusal({"--client", GetParam().text, "out.png"});
+    EXPECT_NE(message.find(std::string("\"") + GetParam().text + "\""), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RenderOptionsBadSize,
+    ::testing::Values(BadSize{"0x5", "width is 0"}, BadSize{"5x0", "height is 0"},
+                      BadSize{"-5x5", "width is not a whole number"},
+                      BadSize{"5x-5", "height is not a whole number"},
+                      BadSize{"12x", "height is missing"}, BadSize{"x5", "width is missing"},
+                      BadSize{"1e3x5", "width is not a whole number"},
+                      BadSize{"+5x5", "width is not a whole number"},
+                      BadSize{" 5x5", "width is not a whole number"},
+                      BadSize{"5x5x5", "height is not a whole number"},
+                      BadSize{"100001x5", "width is larger than 100000"},
+                      BadSize{"5x99999999999999999999", "height is larger than 100000"},
+                      BadSize{"864X687", "expected WIDTHxHEIGHT"}, BadSize{"", "expected"},
+                      BadSize{"12", "expected WIDTHxHEIGHT"}));
+
+TEST(RenderOptions, RefusesWhatItDoesNotKnowOrCannotUse)
+{
+    EXPECT_NE(Refusal({"--colour", "out.png"}).find("unknown option \"--colour\""),
+              std::string::npos);
+    EXPECT_NE(Refusal({"-"}).find("unknown option \"-\""), std::string::npos);
+    EXPECT_NE(Refusal({}).find("no output file"), std::string::npos);
+    EXPECT_NE(Refusal({"--full-grid"}).find("no output file"), std::string::npos);
+    EXPECT_NE(Refusal({"out.png", "--client"}).find("--client needs a size"), std::string::npos);
+    EXPECT_NE(Refusal({"a.png", "b.png"}).find("more than one output file"), std::string::npos);
+    EXPECT_NE(Refusal({"--", ""}).find("empty"), std::string::npos);
+}
+
+} // namespace
