@@ -2,6 +2,7 @@
 // it, and one small handler per kind of event.
 #include "backends/x11/x11_form_peer.h"
 
+#include "backends/x11/window_icon.h"
 #include "backends/x11/x11_widget_set.h"
 #include "toolkit/form.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace toolkit {
 
@@ -111,6 +113,7 @@ X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
 {
     SetHints();
     SetIdentity();
+    SetIcon();
     widgets_.Register(*this);
     controls_.PaintAll();
 }
@@ -197,6 +200,16 @@ void X11FormPeer::SetIdentity()
     SetProperty("_NET_WM_PID", "CARDINAL", 32, &pid, 1);
     const std::string host = HostName();
     SetProperty("WM_CLIENT_MACHINE", "STRING", 8, host.data(), static_cast<int>(host.size()));
+}
+
+void X11FormPeer::SetIcon()
+{
+    const std::vector<unsigned long> icon =
+        WindowIconProperty([this](std::string_view name) { return widgets_.FindResource(name); },
+                           [this](const std::string& message) { widgets_.ShowError(message); });
+    if (!icon.empty()) {
+        SetProperty("_NET_WM_ICON", "CARDINAL", 32, icon.data(), static_cast<int>(icon.size()));
+    }
 }
 
 void X11FormPeer::HandleEvent(XEvent& event)

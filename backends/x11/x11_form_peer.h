@@ -40,6 +40,8 @@ private:
     void SetHints();
     // The title, window type and owning process.
     void SetIdentity();
+    // The application icon; an embedded image that is damaged is left out with a message.
+    void SetIcon();
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
 
