@@ -83,8 +83,11 @@ TEST_F(WindowTest, OpensOneWindowAtItsPlaceWhateverTheArguments)
 TEST_F(WindowTest, ClickDrawsThePictureExactly)
 {
     Start();
-    const Capture background = client_->Grab(kPaintArea);
-    EXPECT_EQ(background.At(0, 0), background.At(400, 300)) << "background before the click";
+    // The window's own background, once the first exposure has been answered.
+    const auto background = [](const Capture& c) {
+        return c.At(0, 0) == 0xF0F0F0U && c.At(400, 300) == 0xF0F0F0U;
+    };
+    EXPECT_TRUE(background(client_->WaitFor(kPaintArea, background, 10s)));
     client_->Click(kButtonX, kButtonY);
     ExpectPicture();
 }
