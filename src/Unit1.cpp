@@ -3,6 +3,7 @@
 #include "src/fractal/burning_ship.h"
 #include "src/fractal/escape_rows.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -35,14 +36,18 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     if (shown.IsEmpty()) {
         return;
     }
+    // The colour each count gives its pixel: a red shade, or none where the point did not escape,
+    // so that the pixel stays black.
+    std::array<TColor, kStepCap + 1> shades{};
+    for (int k = 0; k <= kStepCap; ++k) {
+        shades[static_cast<std::size_t>(k)] = k < kStepCap ? RGBToColor(RedShade(k), 0, 0) : clNone;
+    }
     EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
     std::vector<TColor> pixels(static_cast<std::size_t>(shown.Width()));
     for (int y = shown.top - halfHeight; y < shown.bottom - halfHeight; ++y) {
-        // Each escaped point's pixel in its shade; the others stay black.
         const std::span<const std::uint8_t> counts = rows.Row(y);
         for (std::size_t i = 0; i < counts.size(); ++i) {
-            const int k = counts[i];
-            pixels[i] = k < kStepCap ? RGBToColor(RedShade(k), 0, 0) : clNone;
+            pixels[i] = shades[counts[i]];
         }
         canvas->SetPixels(shown.left, halfHeight + y, pixels);
     }

@@ -49,21 +49,6 @@ struct PlanePoint {
     double cy;
 };
 
-// The plain double orbit, no 80-bit arithmetic anywhere: what a naive fast path would compute.
-int PlainDoubleCount(double cx, double cy)
-{
-    double zx = 0.0;
-    double zy = 0.0;
-    int k = 0;
-    while (zx * zx + zy * zy < 16.0 && k < kStepCap) {
-        const double nextX = zx * zx - zy * zy + cx;
-        zy = 2.0 * std::fabs(zy * zx) + cy;
-        zx = nextX;
-        ++k;
-    }
-    return k;
-}
-
 // The grid points of [-2000, 2000]² where the plain double orbit's count differs from the
 // definition's: |c|² lies within rounding of 16.
 const std::pair<int, int> kPlainDoubleFaults[] = {{-184, -708}, {264, -708}, {-728, -164},
@@ -82,13 +67,6 @@ const PlanePoint kMagnitudeSixteen[] = {
     {std::nextafter(4.0, 0.0), 0.0},
     {-1.12, -3.84}, // 1.12² + 3.84² = 16 in the reals
 };
-
-// The second point of the real-axis orbit, z2 = c² + c, as the definition rounds it.
-double SecondPoint(double cx)
-{
-    const ExtendedPrecision precision;
-    return static_cast<double>(static_cast<long double>(cx) * cx + cx);
-}
 
 // Doubles around the c whose z2 is 4, so that the test at z2 meets 16 exactly.
 std::vector<double> AroundSecondPointFour()
@@ -118,16 +96,6 @@ std::vector<double> MidpointFamily()
 }
 const double kMidpointRows[] = {0.5 + 0x1p-27, 0.5 + 3 * 0x1p-27, 0.5 + 5 * 0x1p-27, 0.0,
                                 0x1p-30,       -0x1p-30,          0x1p-40,           -0x1p-40};
-
-// The first step from z1 = c as the definition takes it.
-PlanePoint DefinitionStep(double cx, double cy)
-{
-    const ExtendedPrecision precision;
-    using Extended = long double;
-    return {
-        static_cast<double>(static_cast<Extended>(cx) * cx - static_cast<Extended>(cy) * cy + cx),
-        static_cast<double>(2.0L * std::fabs(static_cast<Extended>(cy) * cx) + cy)};
-}
 
 // Neighbouring doubles along a line of constant cy where the definition's count changes: there
 // an orbit passes closest to the escape bound.
@@ -239,6 +207,40 @@ TEST_P(KernelTest, BothSidesOfEveryCountEdge)
 INSTANTIATE_TEST_SUITE_P(Paths, KernelTest, ::testing::ValuesIn(Paths()),
                          [](const auto& param) { return param.param.name; });
 
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
+// The plain double orbit, no 80-bit arithmetic anywhere: what a naive fast path would compute.
+int PlainDoubleCount(double cx, double cy)
+{
+    double zx = 0.0;
+    double zy = 0.0;
+    int k = 0;
+    while (zx * zx + zy * zy < 16.0 && k < kStepCap) {
+        const double nextX = zx * zx - zy * zy + cx;
+        zy = 2.0 * std::fabs(zy * zx) + cy;
+        zx = nextX;
+        ++k;
+    }
+    return k;
+}
+
+// The second point of the real-axis orbit, z2 = c² + c, as the definition rounds it.
+double SecondPoint(double cx)
+{
+    const ExtendedPrecision precision;
+    return static_cast<double>(static_cast<long double>(cx) * cx + cx);
+}
+
+// The first step from z1 = c as the definition takes it.
+PlanePoint DefinitionStep(double cx, double cy)
+{
+    const ExtendedPrecision precision;
+    using Extended = long double;
+    return {
+        static_cast<double>(static_cast<Extended>(cx) * cx - static_cast<Extended>(cy) * cy + cx),
+        static_cast<double>(2.0L * std::fabs(static_cast<Extended>(cy) * cx) + cy)};
+}
+
 // The cases above really are the hard ones: a plain double orbit gets them wrong.
 TEST(KernelFixtures, ShowTheFaultsOfPlainDouble)
 {
@@ -265,6 +267,7 @@ TEST(KernelFixtures, ShowTheFaultsOfPlainDouble)
     EXPECT_TRUE(apartFromPlain);
     EXPECT_TRUE(apartFromExact);
 }
+#endif
 
 #if BURNING_SHIP_AVX2_KERNEL
 

@@ -141,7 +141,9 @@ int StoreCounts(const Lanes& lanes, int inGroup, std::uint8_t* counts)
 
 // kBlock points from cx, the first count of them real: writes their counts and returns how many
 // were handed over.
-int Block(const double* cx, __m256d cy, std::uint8_t* counts, int count)
+// Inlined into the row loop: a call per eight points costs more than it saves.
+__attribute__((always_inline)) inline int Block(const double* cx, __m256d cy, std::uint8_t* counts,
+                                                int count)
 {
     Lanes groups[kGroups];
 #pragma GCC unroll 4

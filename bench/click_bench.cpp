@@ -1,0 +1,200 @@
+// The whole click (clear, compute, write the pixels) on the in-memory back end at the stored size
+// and at 1920 x 1080; beside it the click as it first read, the click without each of its ways in,
+// and its clearing and writing alone.
+#include "backends/memory/memory_widget_set.h"
+#include "src/Unit1.h"
+#include "src/fractal/burning_ship.h"
+#include "src/fractal/escape_rows.h"
+#include "src/fractal/extended_precision.h"
+#include "toolkit/application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace {
+
+using toolkit::Rect;
+using toolkit::TCanvas;
+using toolkit::TColor;
+
+// The program's main window on the in-memory back end at a client size.
+class Window {
+public:
+    Window(int width, int height)
+    {
+        toolkit::RequireDerivedFormResource = true;
+        app_.CreateForm(form_);
+        form_->Show();
+        dynamic_cast<toolkit::MemoryFormPeer&>(*form_->Peer()).Resize(width, height);
+    }
+
+    [[nodiscard]] TForm1& Form() const { return *form_; }
+    [[nodiscard]] TCanvas& Canvas() const { return *form_->PaintBox1->Canvas(); }
+
+    // The click's first steps: the paint area cleared, then the grid's rectangle on the canvas.
+    [[nodiscard]] Rect Clear() const
+    {
+        Canvas().Brush.Color = toolkit::clBlack;
+        Canvas().Rectangle(0, 0, form_->PaintBox1->Width(), form_->PaintBox1->Height());
+        return {0, 0, 2 * (Canvas().Width() / 2) + 1, 2 * (Canvas().Height() / 2) + 1};
+    }
+
+private:
+    toolkit::TApplication app_{std::make_unique<toolkit::MemoryWidgetSet>()};
+    TForm1* form_ = nullptr;
+};
+
+std::array<TColor, kStepCap + 1> Shades()
+{
+    std::array<TColor, kStepCap + 1> shades{};
+    for (int k = 0; k < kStepCap; ++k) {
+        shades[static_cast<std::size_t>(k)] = toolkit::RGBToColor(RedShade(k), 0, 0);
+    }
+    shades[kStepCap] = toolkit::clNone;
+    return shades;
+}
+
+// Writes a row of counts whose first point has pixel x, row by row or pixel by pixel.
+void WriteRow(TCanvas& canvas, int x, int y, std::span<const std::uint8_t> counts, bool asRow)
+{
+    static const std::array<TColor, kStepCap + 1> shades = Shades();
+    if (asRow) {
+        std::vector<TColor> pixels(counts.size());
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            pixels[i] = shades[counts[i]];
+        }
+        canvas.SetPixels(x, y, pixels);
+        return;
+    }
+    for (const int k : counts) {
+        if (k < kStepCap) {
+            canvas.SetPixel(x, y, shades[static_cast<std::size_t>(k)]);
+        }
+        ++x;
+    }
+}
+
+// The click's steps, with its only-the-shown-points and row writes each on or off.
+void ClickVariant(const Window& window, bool shownOnly, bool rowWrites)
+{
+    Rect grid = window.Clear();
+    const int halfWidth = grid.right / 2;
+    const int halfHeight = grid.bottom / 2;
+    if (shownOnly) {
+        grid = grid.Intersect(window.Canvas().ClipRect());
+    }
+    if (grid.IsEmpty()) {
+        return;
+    }
+    EscapeRows rows(grid.left - halfWidth, grid.right - 1 - halfWidth);
+    for (int y = grid.top; y < grid.bottom; ++y) {
+        WriteRow(window.Canvas(), grid.left, y, rows.Row(y - halfHeight), rowWrites);
+    }
+}
+
+// How many points of the click's grid go to the exact path.
+double ExactPathPoints(const Window& window)
+{
+    const Rect grid = window.Clear();
+    const Rect shown = grid.Intersect(window.Canvas().ClipRect());
+    EscapeRows rows(shown.left - grid.right / 2, shown.right - 1 - grid.right / 2);
+    for (int y = shown.top; y < shown.bottom; ++y) {
+        static_cast<void>(rows.Row(y - grid.bottom / 2));
+    }
+    return static_cast<double>(rows.ExactPathPoints());
+}
+
+void Click(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    for (auto _ : state) {
+        window.Form().Button1->Click();
+        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+    }
+    state.counters["exact_path_points"] = ExactPathPoints(window);
+}
+
+void ClickEveryGridPoint(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    for (auto _ : state) {
+        ClickVariant(window, false, true);
+    }
+}
+
+void ClickPixelByPixel(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    for (auto _ : state) {
+        ClickVariant(window, true, false);
+    }
+}
+
+// The click as it first read: EscapeCount point after point over the whole grid.
+void ClickStraightforward(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    for (auto _ : state) {
+        const Rect grid = window.Clear();
+        const int halfWidth = grid.right / 2;
+        const int halfHeight = grid.bottom / 2;
+        const ExtendedPrecision precision;
+        for (int y = -halfHeight; y <= halfHeight; ++y) {
+            for (int x = -halfWidth; x <= halfWidth; ++x) {
+                const int k = EscapeCount(x, y);
+                if (k < kStepCap) {
+                    window.Canvas().SetPixel(halfWidth + x, halfHeight + y,
+                                             toolkit::RGBToColor(RedShade(k), 0, 0));
+                }
+            }
+        }
+    }
+}
+
+// The click's clearing and row writes alone, from counts computed beforehand.
+void ClearAndWritesOnly(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    const Rect grid = window.Clear();
+    const Rect shown = grid.Intersect(window.Canvas().ClipRect());
+    EscapeRows rows(shown.left - grid.right / 2, shown.right - 1 - grid.right / 2);
+    std::vector<std::vector<std::uint8_t>> counts;
+    for (int y = shown.top; y < shown.bottom; ++y) {
+        const std::span<const std::uint8_t> row = rows.Row(y - grid.bottom / 2);
+        counts.emplace_back(row.begin(), row.end());
+    }
+    for (auto _ : state) {
+        static_cast<void>(window.Clear());
+        for (std::size_t row = 0; row < counts.size(); ++row) {
+            WriteRow(window.Canvas(), shown.left, shown.top + static_cast<int>(row), counts[row],
+                     true);
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Click, 864x687, 864, 687)->Name("click/864x687")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Click, 1920x1080, 1920, 1080)
+    ->Name("click/1920x1080")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClickStraightforward, 864x687, 864, 687)
+    ->Name("click_as_it_first_read/864x687")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClickEveryGridPoint, 864x687, 864, 687)
+    ->Name("click_every_grid_point/864x687")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClickEveryGridPoint, 1920x1080, 1920, 1080)
+    ->Name("click_every_grid_point/1920x1080")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClickPixelByPixel, 864x687, 864, 687)
+    ->Name("click_pixel_by_pixel_writes/864x687")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClearAndWritesOnly, 864x687, 864, 687)
+    ->Name("click_clear_and_writes_only/864x687")
+    ->Unit(benchmark::kMillisecond);
