@@ -1,0 +1,35 @@
+# Installing and packing: on Linux `cmake --install` lays out the program and its desktop files by
+# GNUInstallDirs, and CPack makes a .deb of them; the Windows build packs a .zip instead.
+include(GNUInstallDirs)
+
+# The reverse-DNS name of the desktop entry, the icons and the AppStream metainfo.
+set(BURNING_SHIP_APP_ID io.github.burningship.burningship)
+
+set(CPACK_PACKAGE_NAME burning-ship)
+set(CPACK_PACKAGE_VENDOR "Burning Ship developers")
+set(CPACK_PACKAGE_CONTACT "Burning Ship developers" CACHE STRING "Maintainer of the packages")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Draws the Burning Ship fractal")
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_THREADS 0)
+
+if(BURNING_SHIP_BACKEND STREQUAL "x11" AND TARGET burning-ship AND TARGET burning-ship-render)
+  add_subdirectory(resources/linux)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+         "A window whose button draws the Burning Ship fractal in shades of red, computed in\n"
+         "80-bit extended arithmetic, and burning-ship-render, which writes the same picture\n"
+         "to a PNG file.")
+  # The X libraries and the C and C++ runtimes, from what the programs link; and an outline font
+  # for the button's caption, which fontconfig finds as sans-serif.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf")
+elseif(BURNING_SHIP_BACKEND STREQUAL "win32" AND TARGET burning-ship)
+  add_subdirectory(resources/windows)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86)
+else()
+  return()
+endif()
+include(CPack)
