@@ -48,6 +48,7 @@ constexpr int kLanes = 4;
 // Groups of four lanes in flight together, so that the FMA units are not waiting on one chain.
 constexpr int kGroups = 2;
 constexpr int kBlock = kLanes * kGroups;
+static_assert(kBlock <= 8, "a block's counts fit one 64-bit word");
 constexpr auto kBlockPoints = static_cast<std::size_t>(kBlock);
 // A point that escapes at the first test, for the lanes past the end of the row.
 constexpr double kFarAway = 1024.0;
@@ -128,17 +129,6 @@ unsigned CountBytes(const Lanes& lanes)
     return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
-// Writes the counts of a group's first inGroup lanes; returns how many of them were handed over.
-int StoreCounts(const Lanes& lanes, int inGroup, std::uint8_t* counts)
-{
-    const unsigned bytes = CountBytes(lanes);
-    for (int lane = 0; lane < inGroup; ++lane) {
-        counts[lane] = static_cast<std::uint8_t>(bytes >> (8U * static_cast<unsigned>(lane)));
-    }
-    const auto known = static_cast<unsigned>(_mm256_movemask_pd(Known(lanes)));
-    return __builtin_popcount(~known & ((1U << static_cast<unsigned>(inGroup)) - 1U));
-}
-
 // kBlock points from cx, the first count of them real: writes their counts and returns how many
 // were handed over.
 // Inlined into the row loop: a call per eight points costs more than it saves.
@@ -160,12 +150,19 @@ __attribute__((always_inline)) inline int Block(const double* cx, __m256d cy, st
             break;
         }
     }
-    int handed = 0;
-    for (int g = 0; g < kGroups && g * kLanes < count; ++g) {
-        const int inGroup = count - g * kLanes < kLanes ? count - g * kLanes : kLanes;
-        handed += StoreCounts(groups[g], inGroup, counts + g * kLanes);
+    // Every group's results at once, so that the lanes can stay in registers throughout.
+    std::uint64_t bytes = 0;
+    unsigned known = 0;
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g) {
+        bytes |= std::uint64_t{CountBytes(groups[g])} << (32U * static_cast<unsigned>(g));
+        known |= static_cast<unsigned>(_mm256_movemask_pd(Known(groups[g])))
+                 << (4U * static_cast<unsigned>(g));
     }
-    return handed;
+    for (int i = 0; i < count; ++i) {
+        counts[i] = static_cast<std::uint8_t>(bytes >> (8U * static_cast<unsigned>(i)));
+    }
+    return __builtin_popcount(~known & ((1U << static_cast<unsigned>(count)) - 1U));
 }
 
 } // namespace
