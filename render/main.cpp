@@ -1,5 +1,6 @@
 // burning-ship-render: writes the program's picture to a PNG file, without a window. Start
 // reading at render_options.h.
+#include "render/interrupt_cleanup.h"
 #include "render/output_file.h"
 #include "render/picture_rows.h"
 #include "render/render_options.h"
@@ -18,7 +19,9 @@ int Render(const RenderOptions& options)
 {
     PictureRows picture(LayoutFor(options.clientWidth, options.clientHeight, options.extent));
     OutputFile file = OutputFile::Beside(options.output);
+    RemoveOnInterrupt(file.Temporary());
     WritePicturePng(picture, file);
+    ForgetOnInterrupt();
     return 0;
 }
 

@@ -8,10 +8,15 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 bool Says(const RenderRun& run, const std::string& text)
 {
@@ -86,6 +91,21 @@ TEST(RenderCommand, FailedWriteLeavesTheOldFileAndNoTemporary)
         << run.err;
     EXPECT_EQ(ReadText(folder / "ship.png"), "old");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
+}
+
+TEST(RenderCommand, InterruptedRenderRemovesItsTemporaryFile)
+{
+    ScratchFolder folder;
+    const pid_t pid =
+        StartRender({"--client", "20000x20000", "--full-grid", (folder / "ship.png").string()});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (folder.Names().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(folder.Names().size(), 1U) << "the temporary file while it draws";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForRender(pid), 128 + SIGTERM);
+    EXPECT_TRUE(folder.Names().empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,15 +26,58 @@ std::string Drain(std::FILE* file)
 
 } // namespace
 
-RenderRun RunRender(const std::vector<std::string>& arguments, std::optional<long> fileSizeLimit)
+namespace {
+
+int StatusOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> CommandLine(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> words{BURNING_SHIP_RENDER};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
+std::vector<char*> Argv(std::vector<std::string>& words)
+{
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
+pid_t StartRender(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words = CommandLine(arguments);
+    std::vector<char*> argv = Argv(words);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int WaitForRender(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return StatusOf(status);
+}
+
+RenderRun RunRender(const std::vector<std::string>& arguments, std::optional<long> fileSizeLimit)
+{
+    std::vector<std::string> words = CommandLine(arguments);
+    std::vector<char*> argv = Argv(words);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     if (out == nullptr || err == nullptr) {
@@ -52,10 +96,8 @@ RenderRun RunRender(const std::vector<std::string>& arguments, std::optional<lon
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     RenderRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = WaitForRender(pid);
     run.out = Drain(out);
     run.err = Drain(err);
     return run;

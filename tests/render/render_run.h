@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct RenderRun {
@@ -15,3 +16,8 @@ struct RenderRun {
 // fail as they do on a full disk.
 [[nodiscard]] RenderRun RunRender(const std::vector<std::string>& arguments,
                                   std::optional<long> fileSizeLimit = std::nullopt);
+
+// Starts the render without waiting, its output discarded.
+[[nodiscard]] pid_t StartRender(const std::vector<std::string>& arguments);
+// The exit status of a render started so, or 128 + the signal that ended it.
+[[nodiscard]] int WaitForRender(pid_t pid);
