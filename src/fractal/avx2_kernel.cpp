@@ -129,40 +129,53 @@ unsigned CountBytes(const Lanes& lanes)
     return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
-// kBlock points from cx, the first count of them real: writes their counts and returns how many
-// were handed over.
-// Inlined into the row loop: a call per eight points costs more than it saves.
-__attribute__((always_inline)) inline int Block(const double* cx, __m256d cy, std::uint8_t* counts,
-                                                int count)
+using Block = Lanes[kGroups];
+
+// Every lane to its count, or until all stop.
+inline void Run(Block& block, __m256d cy)
 {
-    Lanes groups[kGroups];
-#pragma GCC unroll 4
-    for (int g = 0; g < kGroups; ++g) {
-        groups[g] = Start(cx + g * kLanes, cy);
-    }
     for (int k = 1; k < kStepCap; ++k) {
         __m256d going = _mm256_setzero_pd();
 #pragma GCC unroll 4
-        for (Lanes& lanes : groups) {
+        for (Lanes& lanes : block) {
             going = _mm256_or_pd(going, Advance(lanes, cy));
         }
         if (_mm256_movemask_pd(going) == 0) {
-            break;
+            return;
         }
     }
-    // Every group's results at once, so that the lanes can stay in registers throughout.
+}
+
+// Writes the counts of the block's first count lanes; returns how many of them were handed over.
+// Every group's results come out at once, so that the lanes can stay in registers throughout.
+inline int Store(const Block& block, std::uint8_t* counts, int count)
+{
     std::uint64_t bytes = 0;
     unsigned known = 0;
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
-        bytes |= std::uint64_t{CountBytes(groups[g])} << (32U * static_cast<unsigned>(g));
-        known |= static_cast<unsigned>(_mm256_movemask_pd(Known(groups[g])))
+        bytes |= std::uint64_t{CountBytes(block[g])} << (32U * static_cast<unsigned>(g));
+        known |= static_cast<unsigned>(_mm256_movemask_pd(Known(block[g])))
                  << (4U * static_cast<unsigned>(g));
     }
     for (int i = 0; i < count; ++i) {
         counts[i] = static_cast<std::uint8_t>(bytes >> (8U * static_cast<unsigned>(i)));
     }
     return __builtin_popcount(~known & ((1U << static_cast<unsigned>(count)) - 1U));
+}
+
+// kBlock points from cx, the first count of them real. Inlined into the row loop, since a call per
+// eight points costs more than it saves.
+__attribute__((always_inline)) inline int Counts(const double* cx, __m256d cy, std::uint8_t* counts,
+                                                 int count)
+{
+    Block block;
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g) {
+        block[g] = Start(cx + g * kLanes, cy);
+    }
+    Run(block, cy);
+    return Store(block, counts, count);
 }
 
 } // namespace
@@ -174,7 +187,7 @@ std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::ui
     std::size_t handed = 0;
     std::size_t i = 0;
     for (; i + kBlockPoints <= n; i += kBlockPoints) {
-        handed += static_cast<std::size_t>(Block(cx + i, cyLanes, counts + i, kBlock));
+        handed += static_cast<std::size_t>(Counts(cx + i, cyLanes, counts + i, kBlock));
     }
     if (i < n) {
         double tail[kBlock];
@@ -182,7 +195,7 @@ std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::ui
             tail[lane] = i + lane < n ? cx[i + lane] : kFarAway;
         }
         handed +=
-            static_cast<std::size_t>(Block(tail, cyLanes, counts + i, static_cast<int>(n - i)));
+            static_cast<std::size_t>(Counts(tail, cyLanes, counts + i, static_cast<int>(n - i)));
     }
     return handed;
 }
