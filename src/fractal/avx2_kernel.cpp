@@ -172,7 +172,7 @@ __attribute__((always_inline)) inline int Counts(const double* cx, __m256d cy, s
     Block block;
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
-        block[g] = Start(cx + g * kLanes, cy);
+        block[g] = Start(cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
     }
     Run(block, cy);
     return Store(block, counts, count);

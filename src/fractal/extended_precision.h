@@ -11,10 +11,12 @@
 // the picture is computed in software extended arithmetic and the guard has nothing to set.
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__LDBL_MANT_DIG__) &&                    \
     __LDBL_MANT_DIG__ == 64
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): chooses code in #if, where constexpr cannot
 #define BURNING_SHIP_HARDWARE_EXTENDED 1
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the x87 path needs long double to be the 80-bit extended type");
 #else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define BURNING_SHIP_HARDWARE_EXTENDED 0
 #endif
 

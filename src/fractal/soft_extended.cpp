@@ -159,7 +159,8 @@ double SoftExtended::ToDouble() const
         return std::bit_cast<double>(sign | kept); // a carry into bit 52 gives the smallest normal
     }
     // kept lies in [2^52, 2^53]; 2^53 moves up a binade, and the field's carry does just that.
-    const auto biased = static_cast<std::uint64_t>(top + 1022);
+    const int exponentField = top + 1022;
+    const auto biased = static_cast<std::uint64_t>(exponentField);
     if (biased + (kept >> 52U) >= 2047) {
         return std::bit_cast<double>(sign | (std::uint64_t{2047} << 52U)); // infinity
     }
