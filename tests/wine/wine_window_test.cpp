@@ -27,23 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 using toolkit::Rect;
 
-constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
-constexpr int kButtonX = 320 + 184 / 2;
-constexpr int kButtonY = 648 + 21 / 2;
 // Wine starts in seconds, but its first start in a test run can take much longer.
 constexpr auto kStartTimeout = 60s;
 constexpr auto kPictureTimeout = 20s;
-
-int Differences(const Capture& capture, const Capture& expected, const Rect& rect)
-{
-    int count = 0;
-    for (int y = 0; y < capture.height; ++y) {
-        for (int x = 0; x < capture.width; ++x) {
-            count += capture.At(x, y) != expected.At(rect.left + x, rect.top + y) ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 class WineWindowTest : public ::testing::Test {
 protected:

@@ -20,3 +20,14 @@ Capture ExpectedClientArea(int clientWidth, int clientHeight)
     const toolkit::Surface& surface = form->ClientSurface();
     return {surface.Width(), surface.Height(), {surface.Pixels().begin(), surface.Pixels().end()}};
 }
+
+int Differences(const Capture& capture, const Capture& expected, const toolkit::Rect& rect)
+{
+    int count = 0;
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x) {
+            count += capture.At(x, y) != expected.At(rect.left + x, rect.top + y) ? 1 : 0;
+        }
+    }
+    return count;
+}

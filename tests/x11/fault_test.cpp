@@ -25,21 +25,9 @@ using toolkit::Rect;
 
 // The paint area lies on the screen at every client size: the window stays at (277, 1) and the
 // area ends at (1109, 641) on the 1280 x 1024 screen, so only the client size clips it.
-constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
 constexpr Rect kButton{320, 648, 320 + 184, 648 + 21};
 constexpr int kClientWidth = 864;
 constexpr int kClientHeight = 687;
-
-int Differences(const Capture& capture, const Capture& expected, const Rect& rect)
-{
-    int count = 0;
-    for (int y = 0; y < capture.height; ++y) {
-        for (int x = 0; x < capture.width; ++x) {
-            count += capture.At(x, y) != expected.At(rect.left + x, rect.top + y) ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 class FaultTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The real program under valgrind's memcheck on a private X server: started, clicked, resized,
 // clicked and closed, with no memory error and no definite or indirect leak. Pixels are not
 // compared: memcheck computes long double in 64 bits, not 80.
+#include "expected_picture.h"
 #include "present_counter.h"
 #include "process_stats.h"
 #include "program_process.h"
@@ -21,9 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr toolkit::Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
-constexpr int kButtonX = 320 + 184 / 2;
-constexpr int kButtonY = 648 + 21 / 2;
 // What memcheck returns when it found an error, unlike any status of the program.
 constexpr int kErrorStatus = 99;
 

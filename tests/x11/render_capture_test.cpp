@@ -1,5 +1,6 @@
 // burning-ship-render's file against the real screen: the paint area captured after a click at
 // the same client size holds the file's pixels exactly.
+#include "expected_picture.h"
 #include "png_reader.h"
 #include "program_process.h"
 #include "virtual_x_server.h"
@@ -17,8 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using toolkit::Rect;
-
-constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
 
 int Differences(const Capture& capture, const DecodedPng& file)
 {

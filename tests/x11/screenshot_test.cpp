@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 using toolkit::Rect;
 
 constexpr Rect kClientArea{0, 0, 864, 687};
-constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
 
 bool PaintAreaShows(const Capture& capture, const Capture& expected)
 {

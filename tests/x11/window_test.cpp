@@ -16,34 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using toolkit::Rect;
 
-constexpr Rect kPaintArea{16, 8, 16 + 816, 8 + 632};
-constexpr int kButtonX = 320 + 184 / 2;
-constexpr int kButtonY = 648 + 21 / 2;
-
-// True when the capture of rect shows the same pixels as the expected client area.
-bool Shows(const Capture& capture, const Capture& expected, const Rect& rect)
-{
-    for (int y = 0; y < capture.height; ++y) {
-        for (int x = 0; x < capture.width; ++x) {
-            if (capture.At(x, y) != expected.At(rect.left + x, rect.top + y)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-int Differences(const Capture& capture, const Capture& expected, const Rect& rect)
-{
-    int count = 0;
-    for (int y = 0; y < capture.height; ++y) {
-        for (int x = 0; x < capture.width; ++x) {
-            count += capture.At(x, y) != expected.At(rect.left + x, rect.top + y) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 class WindowTest : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> arguments = {})
@@ -59,7 +31,8 @@ protected:
     {
         const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
         const Capture shown = client_->WaitFor(
-            kPaintArea, [&](const Capture& c) { return Shows(c, expected, kPaintArea); }, 10s);
+            kPaintArea, [&](const Capture& c) { return Differences(c, expected, kPaintArea) == 0; },
+            10s);
         EXPECT_EQ(Differences(shown, expected, kPaintArea), 0) << "pixels differ";
     }
 
