@@ -167,6 +167,27 @@ TEST_F(WineWindowTest, CloseRequestEndsWithStatusZero)
     EXPECT_EQ(program_->Wait(20s), 0);
 }
 
+TEST_F(WineWindowTest, BurstOfClicksEndsWithTheExactPicture)
+{
+    Start();
+    for (int click = 0; click < 50; ++click) {
+        client_->Click(kButtonX, kButtonY);
+    }
+    ExpectPicture();
+    EXPECT_FALSE(program_->Wait(0s).has_value()) << "still running after the burst";
+    client_->RequestClose();
+    EXPECT_EQ(program_->Wait(20s), 0);
+}
+
+// The request comes while the click's drawing runs; it is honoured when the drawing ends.
+TEST_F(WineWindowTest, CloseDuringADrawingEndsWithStatusZero)
+{
+    Start();
+    client_->Click(kButtonX, kButtonY);
+    client_->RequestClose();
+    EXPECT_EQ(program_->Wait(20s), 0);
+}
+
 // A description that the program cannot use: the .exe is copied with bytes of its resources
 // replaced, and the message must be the one the program gives on Linux for the same text.
 struct BrokenDescription {
