@@ -46,10 +46,19 @@ bool Viewable(Display* display, Window window)
            attributes.map_state == IsViewable;
 }
 
+// The program's window may go away or be remade under a request (Wine does both): the default
+// handler would end the test process there and leave its X server and program behind, so an
+// error only fails the request that caused it.
+int IgnoreRequestError(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
 } // namespace
 
 XTestClient::XTestClient() : display_(XOpenDisplay(nullptr))
 {
+    XSetErrorHandler(IgnoreRequestError);
     if (display_ == nullptr) {
         throw std::runtime_error("the test cannot open the display");
     }
@@ -205,9 +214,19 @@ Capture XTestClient::WaitFor(const toolkit::Rect& rect,
                              std::chrono::milliseconds timeout) const
 {
     const auto deadline = Clock::now() + timeout;
-    Capture capture = Grab(rect);
-    while (!check(capture) && Clock::now() < deadline) {
+    Capture capture;
+    for (;;) {
+        try {
+            capture = Grab(rect);
+        } catch (const std::runtime_error&) {
+            // The window is between two states; the next grab may see it.
+        }
+        if ((!capture.pixels.empty() && check(capture)) || Clock::now() >= deadline) {
+            break;
+        }
         Pause();
+    }
+    if (capture.pixels.empty()) {
         capture = Grab(rect);
     }
     return capture;
