@@ -35,7 +35,8 @@ protected:
     {
         program_ = std::make_unique<ProgramProcess>(std::vector<std::string>{BURNING_SHIP_PROGRAM});
         client_ = std::make_unique<XTestClient>();
-        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1) << "exactly one window";
+        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1)
+            << "exactly one window";
         // The first exposure has been shown once the program is idle.
         ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 200ms, 10s));
     }

@@ -44,7 +44,7 @@ TEST(RenderCapture, FileEqualsThePaintAreaOnTheScreenAfterAClick)
     const VirtualXServer server;
     const ProgramProcess program({BURNING_SHIP_PROGRAM});
     XTestClient client;
-    ASSERT_EQ(client.WaitForWindows(program.Pid(), 10s), 1);
+    ASSERT_EQ(client.WaitForWindows(program.Pid(), kWindowTimeout), 1);
     client.Click(320 + 184 / 2, 648 + 21 / 2);
     const Capture shown = client.WaitFor(
         kPaintArea, [&](const Capture& c) { return Differences(c, file) == 0; }, 10s);

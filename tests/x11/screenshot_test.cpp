@@ -36,7 +36,7 @@ TEST(Screenshot, ClickedWindowIsSavedOnceItsPictureIsExact)
     const VirtualXServer server;
     const ProgramProcess program({BURNING_SHIP_PROGRAM});
     XTestClient client;
-    ASSERT_EQ(client.WaitForWindows(program.Pid(), 10s), 1);
+    ASSERT_EQ(client.WaitForWindows(program.Pid(), kWindowTimeout), 1);
     client.Click(320 + 184 / 2, 648 + 21 / 2);
     client.MovePointer(-100, 300); // off the window, so that the button is shown at rest
     const Capture expected = ExpectedClientArea(864, 687);

@@ -79,7 +79,8 @@ protected:
     {
         program_ = std::make_unique<ProgramProcess>(std::vector<std::string>{program});
         client_ = std::make_unique<XTestClient>();
-        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1) << "exactly one window";
+        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1)
+            << "exactly one window";
     }
 
     // What the program wrote to standard error, once closed.

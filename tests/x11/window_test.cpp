@@ -23,7 +23,8 @@ protected:
         arguments.insert(arguments.begin(), BURNING_SHIP_PROGRAM);
         program_ = std::make_unique<ProgramProcess>(std::move(arguments));
         client_ = std::make_unique<XTestClient>();
-        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1) << "exactly one window";
+        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1)
+            << "exactly one window";
     }
 
     // Waits until the paint area shows the picture for this client size.
@@ -32,7 +33,7 @@ protected:
         const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
         const Capture shown = client_->WaitFor(
             kPaintArea, [&](const Capture& c) { return Differences(c, expected, kPaintArea) == 0; },
-            10s);
+            kWindowTimeout);
         EXPECT_EQ(Differences(shown, expected, kPaintArea), 0) << "pixels differ";
     }
 
@@ -60,7 +61,7 @@ TEST_F(WindowTest, ClickDrawsThePictureExactly)
     const auto background = [](const Capture& c) {
         return c.At(0, 0) == 0xF0F0F0U && c.At(400, 300) == 0xF0F0F0U;
     };
-    EXPECT_TRUE(background(client_->WaitFor(kPaintArea, background, 10s)));
+    EXPECT_TRUE(background(client_->WaitFor(kPaintArea, background, kWindowTimeout)));
     client_->Click(kButtonX, kButtonY);
     ExpectPicture();
 }
@@ -80,7 +81,7 @@ TEST_F(WindowTest, PictureStaysThroughUnmapAndMap)
     ExpectPicture();
     client_->Unmap();
     client_->Map();
-    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1);
+    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1);
     ExpectPicture();
 }
 

@@ -14,6 +14,9 @@
 
 struct _XDisplay;
 
+// How long a window may take to show, and a picture to appear, on a loaded machine.
+inline constexpr std::chrono::seconds kWindowTimeout{30};
+
 // A captured part of the screen, rows of 0x00RRGGBB.
 struct Capture {
     int width = 0;
