@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 
+// The guard sets the x87 unit; without one there is no mode to depend on.
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
 namespace {
 
 // 53-bit significand, round toward zero, all exceptions masked: a state a 32-bit Windows process
@@ -72,3 +75,5 @@ TEST_F(ExtendedPrecisionTest, LeavesNoPendingExceptionToTheCaller)
 }
 
 } // namespace
+
+#endif
