@@ -84,10 +84,19 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
         return;
     }
     const Rect rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    // The pen's outline lies inside the rectangle, Pen.Width pixels thick.
+    // The pen's outline lies inside the rectangle, Pen.Width pixels thick; each pixel is written
+    // once, outline strips around the inside.
     const int pen = std::clamp(Pen.Width, 0, std::min(rect.Width(), rect.Height()) / 2 + 1);
-    FillLocal(rect, Pen.Color);
-    FillLocal({rect.left + pen, rect.top + pen, rect.right - pen, rect.bottom - pen}, Brush.Color);
+    const Rect inside{rect.left + pen, rect.top + pen, rect.right - pen, rect.bottom - pen};
+    if (inside.IsEmpty()) {
+        FillLocal(rect, Pen.Color);
+        return;
+    }
+    FillLocal({rect.left, rect.top, rect.right, inside.top}, Pen.Color);
+    FillLocal({rect.left, inside.bottom, rect.right, rect.bottom}, Pen.Color);
+    FillLocal({rect.left, inside.top, inside.left, inside.bottom}, Pen.Color);
+    FillLocal({inside.right, inside.top, rect.right, inside.bottom}, Pen.Color);
+    FillLocal(inside, Brush.Color);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color)
