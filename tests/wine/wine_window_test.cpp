@@ -61,11 +61,8 @@ protected:
     // Waits until the paint area shows the picture for this client size.
     void ExpectPicture(int clientWidth = 864, int clientHeight = 687)
     {
-        const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
-        const Capture shown = client_->WaitFor(
-            kPaintArea, [&](const Capture& c) { return Differences(c, expected, kPaintArea) == 0; },
-            kPictureTimeout);
-        EXPECT_EQ(Differences(shown, expected, kPaintArea), 0) << "pixels differ";
+        EXPECT_EQ(WaitForPicture(*client_, clientWidth, clientHeight, kPictureTimeout), 0)
+            << "pixels differ";
     }
 
     VirtualXServer server_;

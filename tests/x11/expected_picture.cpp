@@ -31,3 +31,16 @@ int Differences(const Capture& capture, const Capture& expected, const toolkit::
     }
     return count;
 }
+
+int WaitForPicture(const XTestClient& client, int clientWidth, int clientHeight,
+                   std::chrono::milliseconds timeout)
+{
+    const toolkit::Rect shown = kPaintArea.Intersect({0, 0, clientWidth, clientHeight});
+    if (shown.IsEmpty()) {
+        return 0;
+    }
+    const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
+    const Capture grabbed = client.WaitFor(
+        shown, [&](const Capture& c) { return Differences(c, expected, shown) == 0; }, timeout);
+    return Differences(grabbed, expected, shown);
+}

@@ -14,3 +14,8 @@ Capture ExpectedClientArea(int clientWidth, int clientHeight);
 
 // How many pixels of the capture of rect differ from the expected client area there.
 int Differences(const Capture& capture, const Capture& expected, const toolkit::Rect& rect);
+
+// Waits until the part of the paint area inside the client area shows the picture that a click
+// makes at this client size; returns how many of its pixels differ when the wait ends.
+int WaitForPicture(const XTestClient& client, int clientWidth, int clientHeight,
+                   std::chrono::milliseconds timeout);

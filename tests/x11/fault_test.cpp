@@ -58,14 +58,7 @@ protected:
     // click makes at this client size.
     void ExpectPicture(int clientWidth, int clientHeight)
     {
-        const Rect shown = kPaintArea.Intersect({0, 0, clientWidth, clientHeight});
-        if (shown.IsEmpty()) {
-            return;
-        }
-        const Capture expected = ExpectedClientArea(clientWidth, clientHeight);
-        const Capture grabbed = client_->WaitFor(
-            shown, [&](const Capture& c) { return Differences(c, expected, shown) == 0; }, 20s);
-        EXPECT_EQ(Differences(grabbed, expected, shown), 0)
+        EXPECT_EQ(WaitForPicture(*client_, clientWidth, clientHeight, 20s), 0)
             << "pixels differ at " << clientWidth << " x " << clientHeight;
     }
 
