@@ -4,6 +4,8 @@
 # the icons against the committed images, the manual pages, and the programs run from there.
 # Usage: check_install.sh BUILD SOURCE APP_ID VERSION
 set -euo pipefail
+# shellcheck source=installed_files.sh
+. "$(dirname "$0")/installed_files.sh"
 build=$1 source=$2 id=$3 version=$4
 
 root=$(mktemp -d)
@@ -15,19 +17,10 @@ DESTDIR="$root/dest" cmake --install "$build" --prefix /usr >"$root/install.log"
 dest=$root/dest
 usr=$dest/usr
 
-expected="./usr/bin/burning-ship
-./usr/bin/burning-ship-render
-./usr/share/applications/$id.desktop"
-for size in 128 16 256 32 48 64; do
-  expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
-done
-expected+="
-./usr/share/man/man1/burning-ship-render.1.gz
-./usr/share/man/man1/burning-ship.1.gz
-./usr/share/metainfo/$id.metainfo.xml"
+expected=$(installed_files "$id")
 actual=$(cd "$dest" && find . ! -type d | LC_ALL=C sort)
-[ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] ||
-  fail "installed files differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual"))"
+[ "$actual" = "$expected" ] ||
+  fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 
 # The desktop entry, and the keys that tie it to the program, its window and its icon.
 desktop=$usr/share/applications/$id.desktop

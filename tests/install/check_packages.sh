@@ -3,6 +3,8 @@
 # Linux build (dpkg-deb) and, when its build is given, the .zip of the Windows one (unzip).
 # Usage: check_packages.sh LINUX_BUILD APP_ID VERSION [WINDOWS_BUILD]
 set -euo pipefail
+# shellcheck source=installed_files.sh
+. "$(dirname "$0")/installed_files.sh"
 build=$1 id=$2 version=$3 windows=${4:-}
 
 out=$(mktemp -d)
@@ -18,19 +20,10 @@ pack() {
 pack "$build" "$out/deb"
 deb=$out/deb/burning-ship_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$out/deb")"
-expected="./usr/bin/burning-ship
-./usr/bin/burning-ship-render
-./usr/share/applications/$id.desktop"
-for size in 16 32 48 64 128 256; do
-  expected+=$'\n'"./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
-done
-expected+="
-./usr/share/man/man1/burning-ship.1.gz
-./usr/share/man/man1/burning-ship-render.1.gz
-./usr/share/metainfo/$id.metainfo.xml"
+expected=$(installed_files "$id")
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
-[ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] ||
-  fail "the .deb holds other files:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual"))"
+[ "$actual" = "$expected" ] ||
+  fail "the .deb holds other files:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 [ "$(dpkg-deb -f "$deb" Package)" = burning-ship ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
