@@ -1,11 +1,11 @@
 // The whole click (clear, compute, write the pixels) on the in-memory back end at the stored size
 // and at 1920 x 1080; beside it the click as it first read, the click without each of its ways in,
 // and its clearing and writing alone.
+#include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
-#include "src/Unit1.h"
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/escape_rows.h"
-#include "src/fractal/extended_precision.h"
+#include "fractal/burning_ship.h"
+#include "fractal/escape_rows.h"
+#include "fractal/extended_precision.h"
 #include "toolkit/application.h"
 
 #include <benchmark/benchmark.h>
@@ -49,20 +49,20 @@ private:
     TForm1* form_ = nullptr;
 };
 
-std::array<TColor, kStepCap + 1> Shades()
+std::array<TColor, fractal::kStepCap + 1> Shades()
 {
-    std::array<TColor, kStepCap + 1> shades{};
-    for (int k = 0; k < kStepCap; ++k) {
-        shades[static_cast<std::size_t>(k)] = toolkit::RGBToColor(RedShade(k), 0, 0);
+    std::array<TColor, fractal::kStepCap + 1> shades{};
+    for (int k = 0; k < fractal::kStepCap; ++k) {
+        shades[static_cast<std::size_t>(k)] = toolkit::RGBToColor(fractal::RedShade(k), 0, 0);
     }
-    shades[kStepCap] = toolkit::clNone;
+    shades[fractal::kStepCap] = toolkit::clNone;
     return shades;
 }
 
 // Writes a row of counts whose first point has pixel x, row by row or pixel by pixel.
 void WriteRow(TCanvas& canvas, int x, int y, std::span<const std::uint8_t> counts, bool asRow)
 {
-    static const std::array<TColor, kStepCap + 1> shades = Shades();
+    static const std::array<TColor, fractal::kStepCap + 1> shades = Shades();
     if (asRow) {
         std::vector<TColor> pixels(counts.size());
         for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -72,7 +72,7 @@ void WriteRow(TCanvas& canvas, int x, int y, std::span<const std::uint8_t> count
         return;
     }
     for (const int k : counts) {
-        if (k < kStepCap) {
+        if (k < fractal::kStepCap) {
             canvas.SetPixel(x, y, shades[static_cast<std::size_t>(k)]);
         }
         ++x;
@@ -91,7 +91,7 @@ void ClickVariant(const Window& window, bool shownOnly, bool rowWrites)
     if (grid.IsEmpty()) {
         return;
     }
-    EscapeRows rows(grid.left - halfWidth, grid.right - 1 - halfWidth);
+    fractal::EscapeRows rows(grid.left - halfWidth, grid.right - 1 - halfWidth);
     for (int y = grid.top; y < grid.bottom; ++y) {
         WriteRow(window.Canvas(), grid.left, y, rows.Row(y - halfHeight), rowWrites);
     }
@@ -102,7 +102,7 @@ double ExactPathPoints(const Window& window)
 {
     const Rect grid = window.Clear();
     const Rect shown = grid.Intersect(window.Canvas().ClipRect());
-    EscapeRows rows(shown.left - grid.right / 2, shown.right - 1 - grid.right / 2);
+    fractal::EscapeRows rows(shown.left - grid.right / 2, shown.right - 1 - grid.right / 2);
     for (int y = shown.top; y < shown.bottom; ++y) {
         static_cast<void>(rows.Row(y - grid.bottom / 2));
     }
@@ -143,13 +143,13 @@ void ClickStraightforward(benchmark::State& state, int width, int height)
         const Rect grid = window.Clear();
         const int halfWidth = grid.right / 2;
         const int halfHeight = grid.bottom / 2;
-        const ExtendedPrecision precision;
+        const fractal::ExtendedPrecision precision;
         for (int y = -halfHeight; y <= halfHeight; ++y) {
             for (int x = -halfWidth; x <= halfWidth; ++x) {
-                const int k = EscapeCount(x, y);
-                if (k < kStepCap) {
+                const int k = fractal::EscapeCount(x, y);
+                if (k < fractal::kStepCap) {
                     window.Canvas().SetPixel(halfWidth + x, halfHeight + y,
-                                             toolkit::RGBToColor(RedShade(k), 0, 0));
+                                             toolkit::RGBToColor(fractal::RedShade(k), 0, 0));
                 }
             }
         }
@@ -162,7 +162,7 @@ void ClearAndWritesOnly(benchmark::State& state, int width, int height)
     const Window window(width, height);
     const Rect grid = window.Clear();
     const Rect shown = grid.Intersect(window.Canvas().ClipRect());
-    EscapeRows rows(shown.left - grid.right / 2, shown.right - 1 - grid.right / 2);
+    fractal::EscapeRows rows(shown.left - grid.right / 2, shown.right - 1 - grid.right / 2);
     std::vector<std::vector<std::uint8_t>> counts;
     for (int y = shown.top; y < shown.bottom; ++y) {
         const std::span<const std::uint8_t> row = rows.Row(y - grid.bottom / 2);

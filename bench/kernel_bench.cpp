@@ -1,10 +1,10 @@
 // The escape counts of the stored window's grid, 865 x 687 points: the straightforward loop (the
 // reference) and each way in, one at a time.
-#include "src/fractal/avx2_kernel.h"
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/escape_rows.h"
-#include "src/fractal/exact_kernel.h"
-#include "src/fractal/extended_precision.h"
+#include "fractal/avx2_kernel.h"
+#include "fractal/burning_ship.h"
+#include "fractal/escape_rows.h"
+#include "fractal/exact_kernel.h"
+#include "fractal/extended_precision.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@ constexpr int kShownBottom = 288;
 // The picture's definition as it reads: one point after another, every operation in 80-bit x87.
 void StraightforwardGrid(Counts& counts)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     std::size_t i = 0;
     for (int y = -kHalfHeight; y <= kHalfHeight; ++y) {
         for (int x = -kHalfWidth; x <= kHalfWidth; ++x) {
@@ -72,7 +72,7 @@ void RowsOver(benchmark::State& state, int xLast, int yLast)
 {
     std::size_t exactPath = 0;
     for (auto _ : state) {
-        EscapeRows rows(-kHalfWidth, xLast);
+        fractal::EscapeRows rows(-kHalfWidth, xLast);
         for (int y = -kHalfHeight; y <= yLast; ++y) {
             benchmark::DoNotOptimize(rows.Row(y).data());
         }
@@ -89,12 +89,12 @@ void EachRow(benchmark::State& state, const RowKernel& kernel)
     std::vector<double> planeX;
     std::vector<double> planeY;
     {
-        const ExtendedPrecision precision;
+        const fractal::ExtendedPrecision precision;
         for (int x = -kHalfWidth; x <= kHalfWidth; ++x) {
-            planeX.push_back(PlaneX(x));
+            planeX.push_back(fractal::PlaneX(x));
         }
         for (int y = -kHalfHeight; y <= kHalfHeight; ++y) {
-            planeY.push_back(PlaneY(y));
+            planeY.push_back(fractal::PlaneY(y));
         }
     }
     Counts counts(kGridPoints);
@@ -111,7 +111,7 @@ void EachRow(benchmark::State& state, const RowKernel& kernel)
 void X87FourInFlight(benchmark::State& state)
 {
 #if BURNING_SHIP_HARDWARE_EXTENDED
-    EachRow(state, X87EscapeCounts);
+    EachRow(state, fractal::X87EscapeCounts);
 #else
     state.SkipWithError("no 80-bit long double");
 #endif
@@ -121,12 +121,12 @@ void X87FourInFlight(benchmark::State& state)
 void FastPathOnly(benchmark::State& state)
 {
 #if BURNING_SHIP_AVX2_KERNEL
-    if (!CpuHasAvx2Fma()) {
+    if (!fractal::CpuHasAvx2Fma()) {
         state.SkipWithError("no AVX2 and FMA");
         return;
     }
     EachRow(state, [](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
-        static_cast<void>(Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data()));
+        static_cast<void>(fractal::Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data()));
     });
 #else
     state.SkipWithError("no AVX2 kernel in this build");
@@ -135,7 +135,7 @@ void FastPathOnly(benchmark::State& state)
 
 void SoftExtendedEverywhere(benchmark::State& state)
 {
-    EachRow(state, SoftEscapeCounts);
+    EachRow(state, fractal::SoftEscapeCounts);
 }
 
 } // namespace

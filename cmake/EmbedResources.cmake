@@ -24,4 +24,5 @@ function(embed_resources target)
     COMMENT "Embedding resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE "${output}")
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:toolkit,INTERFACE_INCLUDE_DIRECTORIES>)
 endfunction()

@@ -4,5 +4,3 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conver
 if(BURNING_SHIP_WERROR)
   add_compile_options(-Werror)
 endif()
-# The picture's arithmetic must not be reassociated or contracted by the optimiser.
-add_compile_options(-fno-fast-math -ffp-contract=off)

@@ -1,10 +1,10 @@
 // burning-ship-render: writes the program's picture to a PNG file, without a window. Start
 // reading at render_options.h.
-#include "render/interrupt_cleanup.h"
-#include "render/output_file.h"
-#include "render/picture_rows.h"
-#include "render/render_options.h"
-#include "render/render_png.h"
+#include "interrupt_cleanup.h"
+#include "output_file.h"
+#include "picture_rows.h"
+#include "render_options.h"
+#include "render_png.h"
 
 #include <exception>
 #include <iostream>

@@ -1,6 +1,6 @@
-#include "render/picture_rows.h"
+#include "picture_rows.h"
 
-#include "src/fractal/burning_ship.h"
+#include "fractal/burning_ship.h"
 
 #include <algorithm>
 
@@ -37,8 +37,8 @@ std::span<const std::uint32_t> PictureRows::Row(int y)
     const std::span<const std::uint8_t> counts = grid_->Row(y - layout_.halfHeight);
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const int k = counts[i];
-        if (k < kStepCap) {
-            row_[i] = std::uint32_t{RedShade(k)} << 16U;
+        if (k < fractal::kStepCap) {
+            row_[i] = std::uint32_t{fractal::RedShade(k)} << 16U;
         }
     }
     return row_;

@@ -2,7 +2,7 @@
 // whole grid of the picture's points, for a given client size of the window.
 #pragma once
 
-#include "src/fractal/escape_rows.h"
+#include "fractal/escape_rows.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +42,6 @@ public:
 
 private:
     PictureLayout layout_;
-    std::optional<EscapeRows> grid_; // the kernel that the window's click uses
+    std::optional<fractal::EscapeRows> grid_; // the kernel that the window's click uses
     std::vector<std::uint32_t> row_;
 };

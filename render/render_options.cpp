@@ -1,4 +1,4 @@
-#include "render/render_options.h"
+#include "render_options.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // The command line of burning-ship-render, read into what it asks for.
 #pragma once
 
-#include "render/picture_rows.h"
+#include "picture_rows.h"
 
 #include <span>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "render/render_png.h"
+#include "render_png.h"
 
-#include "tools/make-icons/png_stream_writer.h"
+#include "png_stream_writer.h"
 
 void WritePicturePng(PictureRows& picture, OutputFile& file)
 {

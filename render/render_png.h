@@ -1,8 +1,8 @@
 // Draws the picture a row at a time straight into its PNG file.
 #pragma once
 
-#include "render/output_file.h"
-#include "render/picture_rows.h"
+#include "output_file.h"
+#include "picture_rows.h"
 
 // Every row of the picture, encoded into file, which is then put in place. Throws OutputError.
 void WritePicturePng(PictureRows& picture, OutputFile& file);

@@ -1,7 +1,7 @@
-#include "src/Unit1.h"
+#include "Unit1.h"
 
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/escape_rows.h"
+#include "fractal/burning_ship.h"
+#include "fractal/escape_rows.h"
 
 #include <array>
 #include <cstdint>
@@ -38,11 +38,12 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     }
     // The colour each count gives its pixel: a red shade, or none where the point did not escape,
     // so that the pixel stays black.
-    std::array<TColor, kStepCap + 1> shades{};
-    for (int k = 0; k <= kStepCap; ++k) {
-        shades[static_cast<std::size_t>(k)] = k < kStepCap ? RGBToColor(RedShade(k), 0, 0) : clNone;
+    std::array<TColor, fractal::kStepCap + 1> shades{};
+    for (int k = 0; k <= fractal::kStepCap; ++k) {
+        shades[static_cast<std::size_t>(k)] =
+            k < fractal::kStepCap ? RGBToColor(fractal::RedShade(k), 0, 0) : clNone;
     }
-    EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
+    fractal::EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
     std::vector<TColor> pixels(static_cast<std::size_t>(shown.Width()));
     for (int y = shown.top - halfHeight; y < shown.bottom - halfHeight; ++y) {
         const std::span<const std::uint8_t> counts = rows.Row(y);

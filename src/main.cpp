@@ -1,5 +1,5 @@
 // The Burning Ship program: one window whose button draws the fractal. Start reading at Unit1.h.
-#include "src/Unit1.h"
+#include "Unit1.h"
 #include "toolkit/application.h"
 
 int main()

@@ -1,5 +1,5 @@
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +19,26 @@ const GridCase kGridCases[] = {
     {"paint-area pixel (0, 0)", -432, -343, 2},
     {"paint-area pixel (815, 631)", 383, 288, 2},
     {"paint-area pixel (92, 333)", -340, -10, 4},
-    {"grid centre", 0, 0, kStepCap},
-    {"paint-area pixel (332, 343)", -100, 0, kStepCap},
+    {"grid centre", 0, 0, fractal::kStepCap},
+    {"paint-area pixel (332, 343)", -100, 0, fractal::kStepCap},
 };
 
 TEST(EscapeCount, KnownPixels)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     for (const GridCase& c : kGridCases) {
-        EXPECT_EQ(EscapeCount(c.x, c.y), c.steps) << c.what;
+        EXPECT_EQ(fractal::EscapeCount(c.x, c.y), c.steps) << c.what;
     }
 }
 
 TEST(EscapeCount, PlaneCoordinatesAreTheRoundedExtendedValues)
 {
-    const ExtendedPrecision precision;
-    EXPECT_EQ(PlaneX(-432), -2.36);
-    EXPECT_EQ(PlaneY(-343), -2.015);
-    EXPECT_EQ(PlaneX(0), -0.2);
-    EXPECT_EQ(PlaneY(0), -0.3);
-    EXPECT_EQ(PlaneX(-500), -2.7);
+    const fractal::ExtendedPrecision precision;
+    EXPECT_EQ(fractal::PlaneX(-432), -2.36);
+    EXPECT_EQ(fractal::PlaneY(-343), -2.015);
+    EXPECT_EQ(fractal::PlaneX(0), -0.2);
+    EXPECT_EQ(fractal::PlaneY(0), -0.3);
+    EXPECT_EQ(fractal::PlaneX(-500), -2.7);
 }
 
 struct PlaneCase {
@@ -50,7 +50,7 @@ struct PlaneCase {
 
 TEST(EscapeCount, SquaredMagnitudeOfSixteenEscapes)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     const PlaneCase cases[] = {
         {"z1 = (4, 0): exactly 16", 4.0, 0.0, 1},
         {"z1 = (0, 4): exactly 16", 0.0, 4.0, 1},
@@ -58,7 +58,7 @@ TEST(EscapeCount, SquaredMagnitudeOfSixteenEscapes)
         {"z1 = (-4, 0): exactly 16", -4.0, 0.0, 1},
     };
     for (const PlaneCase& c : cases) {
-        EXPECT_EQ(EscapeCountAt(c.cx, c.cy), c.steps) << c.what;
+        EXPECT_EQ(fractal::EscapeCountAt(c.cx, c.cy), c.steps) << c.what;
     }
 }
 
@@ -67,24 +67,24 @@ TEST(EscapeCount, SquaredMagnitudeOfSixteenEscapes)
 // step 29, so it escapes at exactly the 30th step: such a point counts as the cap.
 TEST(EscapeCount, EscapeAtTheThirtiethStepReachesTheCap)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     double capped = 0.26;
     double escaped = 0.5;
-    ASSERT_EQ(EscapeCountAt(capped, 0.0), kStepCap);
-    ASSERT_LT(EscapeCountAt(escaped, 0.0), kStepCap);
+    ASSERT_EQ(fractal::EscapeCountAt(capped, 0.0), fractal::kStepCap);
+    ASSERT_LT(fractal::EscapeCountAt(escaped, 0.0), fractal::kStepCap);
     while (std::nextafter(capped, escaped) < escaped) {
         const double middle = capped + (escaped - capped) / 2;
-        (EscapeCountAt(middle, 0.0) == kStepCap ? capped : escaped) = middle;
+        (fractal::EscapeCountAt(middle, 0.0) == fractal::kStepCap ? capped : escaped) = middle;
     }
-    EXPECT_EQ(EscapeCountAt(capped, 0.0), kStepCap);
-    EXPECT_EQ(EscapeCountAt(escaped, 0.0), 29);
+    EXPECT_EQ(fractal::EscapeCountAt(capped, 0.0), fractal::kStepCap);
+    EXPECT_EQ(fractal::EscapeCountAt(escaped, 0.0), 29);
 }
 
 TEST(RedShade, FiftyPerStepWrappingAt256)
 {
     const std::pair<int, int> cases[] = {{1, 50}, {2, 100}, {5, 250}, {6, 44}, {29, 170}};
     for (const auto& [k, red] : cases) {
-        EXPECT_EQ(RedShade(k), red) << "k = " << k;
+        EXPECT_EQ(fractal::RedShade(k), red) << "k = " << k;
     }
 }
 

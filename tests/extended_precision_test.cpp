@@ -1,5 +1,5 @@
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::uint64_t Fingerprint()
 {
     std::uint64_t hash = 1469598103934665603U;
     for (int i = -2000; i <= 2000; ++i) {
-        for (const double value : {PlaneX(i), PlaneY(i)}) {
+        for (const double value : {fractal::PlaneX(i), fractal::PlaneY(i)}) {
             hash = (hash ^ std::bit_cast<std::uint64_t>(value)) * std::uint64_t{1099511628211U};
         }
     }
@@ -29,14 +29,14 @@ std::uint64_t Fingerprint()
 
 std::uint64_t GuardedFingerprint()
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     return Fingerprint();
 }
 
 class ExtendedPrecisionTest : public ::testing::Test {
 protected:
-    ExtendedPrecisionTest() : saved_(ExtendedPrecision::ControlWord()) {}
-    ~ExtendedPrecisionTest() override { ExtendedPrecision::SetControlWord(saved_); }
+    ExtendedPrecisionTest() : saved_(fractal::ExtendedPrecision::ControlWord()) {}
+    ~ExtendedPrecisionTest() override { fractal::ExtendedPrecision::SetControlWord(saved_); }
 
     std::uint16_t saved_;
 };
@@ -44,19 +44,19 @@ protected:
 TEST_F(ExtendedPrecisionTest, PictureDoesNotDependOnTheModeItFinds)
 {
     const std::uint64_t expected = GuardedFingerprint();
-    ExtendedPrecision::SetControlWord(kDoubleTowardZero);
+    fractal::ExtendedPrecision::SetControlWord(kDoubleTowardZero);
     ASSERT_NE(Fingerprint(), expected) << "the mode should matter without the guard";
     EXPECT_EQ(GuardedFingerprint(), expected);
 }
 
 TEST_F(ExtendedPrecisionTest, GivesBackTheControlWordItFound)
 {
-    ExtendedPrecision::SetControlWord(kDoubleTowardZero);
+    fractal::ExtendedPrecision::SetControlWord(kDoubleTowardZero);
     {
-        const ExtendedPrecision precision;
-        EXPECT_EQ(ExtendedPrecision::ControlWord(), 0x037F);
+        const fractal::ExtendedPrecision precision;
+        EXPECT_EQ(fractal::ExtendedPrecision::ControlWord(), 0x037F);
     }
-    EXPECT_EQ(ExtendedPrecision::ControlWord(), kDoubleTowardZero);
+    EXPECT_EQ(fractal::ExtendedPrecision::ControlWord(), kDoubleTowardZero);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ namespace {
 TEST_F(ExtendedPrecisionTest, LeavesNoPendingExceptionToTheCaller)
 {
     asm volatile("fnclex");
-    ExtendedPrecision::SetControlWord(0x037F & ~0x0020); // precision exception unmasked
+    fractal::ExtendedPrecision::SetControlWord(0x037F & ~0x0020); // precision exception unmasked
     static_cast<void>(GuardedFingerprint());
     volatile long double one = 1.0L;
     volatile long double sum = one + one; // exact: traps only on a pending flag

@@ -1,8 +1,8 @@
 // What the kernels must match: EscapeCountAt point by point, and the grid's plane coordinates.
 #pragma once
 
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@ using RowCounts = std::function<void(std::span<const double>, double, std::span<
 
 inline Counts ReferenceCounts(std::span<const double> cx, double cy)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     Counts counts;
     for (const double x : cx) {
-        counts.push_back(static_cast<std::uint8_t>(EscapeCountAt(x, cy)));
+        counts.push_back(static_cast<std::uint8_t>(fractal::EscapeCountAt(x, cy)));
     }
     return counts;
 }
@@ -35,18 +35,18 @@ inline Counts CountsBy(const RowCounts& path, std::span<const double> cx, double
 // PlaneX of the grid offsets first .. last.
 inline std::vector<double> PlaneXs(int first, int last)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     std::vector<double> plane;
     for (int x = first; x <= last; ++x) {
-        plane.push_back(PlaneX(x));
+        plane.push_back(fractal::PlaneX(x));
     }
     return plane;
 }
 
 inline double GuardedPlaneY(int y)
 {
-    const ExtendedPrecision precision;
-    return PlaneY(y);
+    const fractal::ExtendedPrecision precision;
+    return fractal::PlaneY(y);
 }
 
 // The first point whose count differs from the definition's, if any.

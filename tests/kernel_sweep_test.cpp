@@ -1,9 +1,9 @@
 // Every grid point x, y in [-2000, 2000] (16 million), by the row kernel and by software extended
 // arithmetic, against the definition. Bands of rows are separate tests, so that ctest -j spreads
 // them; all are labelled long.
+#include "fractal/exact_kernel.h"
+#include "fractal/row_kernel.h"
 #include "kernel_reference.h"
-#include "src/fractal/exact_kernel.h"
-#include "src/fractal/row_kernel.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ protected:
 TEST_P(SweepTest, RowKernel)
 {
     SweepBand([](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
-        static_cast<void>(RowEscapeCounts(cx, cy, counts));
+        static_cast<void>(fractal::RowEscapeCounts(cx, cy, counts));
     });
 }
 
 TEST_P(SweepTest, SoftExtended)
 {
-    SweepBand(SoftEscapeCounts);
+    SweepBand(fractal::SoftEscapeCounts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, SweepTest, ::testing::Range(0, kBands));

@@ -1,12 +1,12 @@
 // Every way of computing escape counts against the picture's definition (EscapeCountAt): a
 // sample of the plane's grid, random points, and points built to sit where rounding decides.
 // The sweep over every grid point is in kernel_sweep_test.cpp.
+#include "fractal/exact_kernel.h"
+#include "fractal/row_kernel.h"
 #include "kernel_reference.h"
-#include "src/fractal/exact_kernel.h"
-#include "src/fractal/row_kernel.h"
 
 #if BURNING_SHIP_AVX2_KERNEL
-#include "src/fractal/avx2_kernel.h"
+#include "fractal/avx2_kernel.h"
 #include <immintrin.h>
 #endif
 
@@ -34,12 +34,12 @@ std::vector<Path> Paths()
     std::vector<Path> paths{
         {"RowKernel",
          [](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
-             static_cast<void>(RowEscapeCounts(cx, cy, counts));
+             static_cast<void>(fractal::RowEscapeCounts(cx, cy, counts));
          }},
-        {"SoftExtended", SoftEscapeCounts},
+        {"SoftExtended", fractal::SoftEscapeCounts},
     };
 #if BURNING_SHIP_HARDWARE_EXTENDED
-    paths.push_back({"X87FourInFlight", X87EscapeCounts});
+    paths.push_back({"X87FourInFlight", fractal::X87EscapeCounts});
 #endif
     return paths;
 }
@@ -101,19 +101,19 @@ const double kMidpointRows[] = {0.5 + 0x1p-27, 0.5 + 3 * 0x1p-27, 0.5 + 5 * 0x1p
 // an orbit passes closest to the escape bound.
 std::vector<std::pair<double, double>> CountEdges(double cy, double from, double to)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     constexpr int kPieces = 200;
     std::vector<std::pair<double, double>> edges;
     for (int i = 0; i < kPieces; ++i) {
         double low = from + (to - from) * i / kPieces;
         double high = from + (to - from) * (i + 1) / kPieces;
-        const int lowCount = EscapeCountAt(low, cy);
-        if (lowCount == EscapeCountAt(high, cy)) {
+        const int lowCount = fractal::EscapeCountAt(low, cy);
+        if (lowCount == fractal::EscapeCountAt(high, cy)) {
             continue;
         }
         while (std::nextafter(low, high) < high) {
             const double middle = low + (high - low) / 2;
-            (EscapeCountAt(middle, cy) == lowCount ? low : high) = middle;
+            (fractal::EscapeCountAt(middle, cy) == lowCount ? low : high) = middle;
         }
         edges.emplace_back(low, high);
     }
@@ -170,8 +170,8 @@ TEST_P(KernelTest, RandomPoints)
 TEST_P(KernelTest, GridPointsWherePlainDoubleGoesWrong)
 {
     for (const auto& [x, y] : kPlainDoubleFaults) {
-        const ExtendedPrecision precision;
-        EXPECT_TRUE(Matches({PlaneX(x), PlaneY(y)})) << x << ", " << y;
+        const fractal::ExtendedPrecision precision;
+        EXPECT_TRUE(Matches({fractal::PlaneX(x), fractal::PlaneY(y)})) << x << ", " << y;
     }
 }
 
@@ -215,7 +215,7 @@ int PlainDoubleCount(double cx, double cy)
     double zx = 0.0;
     double zy = 0.0;
     int k = 0;
-    while (zx * zx + zy * zy < 16.0 && k < kStepCap) {
+    while (zx * zx + zy * zy < 16.0 && k < fractal::kStepCap) {
         const double nextX = zx * zx - zy * zy + cx;
         zy = 2.0 * std::fabs(zy * zx) + cy;
         zx = nextX;
@@ -227,14 +227,14 @@ int PlainDoubleCount(double cx, double cy)
 // The second point of the real-axis orbit, z2 = c² + c, as the definition rounds it.
 double SecondPoint(double cx)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     return static_cast<double>(static_cast<long double>(cx) * cx + cx);
 }
 
 // The first step from z1 = c as the definition takes it.
 PlanePoint DefinitionStep(double cx, double cy)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     using Extended = long double;
     return {
         static_cast<double>(static_cast<Extended>(cx) * cx - static_cast<Extended>(cy) * cy + cx),
@@ -244,9 +244,11 @@ PlanePoint DefinitionStep(double cx, double cy)
 // The cases above really are the hard ones: a plain double orbit gets them wrong.
 TEST(KernelFixtures, ShowTheFaultsOfPlainDouble)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     for (const auto& [x, y] : kPlainDoubleFaults) {
-        EXPECT_NE(PlainDoubleCount(PlaneX(x), PlaneY(y)), EscapeCount(x, y)) << x << ", " << y;
+        EXPECT_NE(PlainDoubleCount(fractal::PlaneX(x), fractal::PlaneY(y)),
+                  fractal::EscapeCount(x, y))
+            << x << ", " << y;
     }
     const std::vector<double> around = AroundSecondPointFour();
     EXPECT_TRUE(std::any_of(around.begin(), around.end(),
@@ -275,7 +277,7 @@ class FastPathTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!CpuHasAvx2Fma()) {
+        if (!fractal::CpuHasAvx2Fma()) {
             GTEST_SKIP() << "no AVX2 and FMA";
         }
     }
@@ -283,9 +285,10 @@ protected:
     static Counts FastCounts(std::span<const double> cx, double cy)
     {
         Counts counts(cx.size());
-        const std::size_t handed = Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data());
-        EXPECT_EQ(handed,
-                  static_cast<std::size_t>(std::count(counts.begin(), counts.end(), kHandedOver)));
+        const std::size_t handed =
+            fractal::Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data());
+        EXPECT_EQ(handed, static_cast<std::size_t>(
+                              std::count(counts.begin(), counts.end(), fractal::kHandedOver)));
         return counts;
     }
 };
@@ -299,7 +302,8 @@ TEST_F(FastPathTest, ProvedCountsAreTheDefinitions)
         const Counts fast = FastCounts(row, cy);
         const Counts expected = ReferenceCounts(row, cy);
         for (std::size_t i = 0; i < row.size(); ++i) {
-            ASSERT_TRUE(fast[i] == kHandedOver || fast[i] == expected[i]) << row[i] << ", " << cy;
+            ASSERT_TRUE(fast[i] == fractal::kHandedOver || fast[i] == expected[i])
+                << row[i] << ", " << cy;
         }
     }
 }
@@ -308,12 +312,14 @@ TEST_F(FastPathTest, ProvedCountsAreTheDefinitions)
 TEST_F(FastPathTest, HandsOverTestsItCannotDecide)
 {
     for (const PlanePoint& c : kMagnitudeSixteen) {
-        EXPECT_EQ(FastCounts(std::span(&c.cx, 1), c.cy)[0], kHandedOver) << c.cx << ", " << c.cy;
+        EXPECT_EQ(FastCounts(std::span(&c.cx, 1), c.cy)[0], fractal::kHandedOver)
+            << c.cx << ", " << c.cy;
     }
     for (const auto& [x, y] : kPlainDoubleFaults) {
-        const ExtendedPrecision precision;
-        const double cx = PlaneX(x);
-        EXPECT_EQ(FastCounts(std::span(&cx, 1), PlaneY(y))[0], kHandedOver) << x << ", " << y;
+        const fractal::ExtendedPrecision precision;
+        const double cx = fractal::PlaneX(x);
+        EXPECT_EQ(FastCounts(std::span(&cx, 1), fractal::PlaneY(y))[0], fractal::kHandedOver)
+            << x << ", " << y;
     }
 }
 
@@ -327,7 +333,7 @@ TEST_F(FastPathTest, IgnoresAndGivesBackTheSseStateItFinds)
     const unsigned foreign = 0x1F80U | 0x6000U | 0x8000U | 0x0040U;
     _mm_setcsr(foreign);
     Counts counts(row.size());
-    static_cast<void>(Avx2EscapeCounts(row.data(), row.size(), cy, counts.data()));
+    static_cast<void>(fractal::Avx2EscapeCounts(row.data(), row.size(), cy, counts.data()));
     const unsigned after = _mm_getcsr();
     _mm_setcsr(saved);
     EXPECT_EQ(counts, expected);

@@ -1,8 +1,8 @@
 // A thousand clicks on the in-memory window, its client area resized at random between them:
 // every picture is the one defined for its size, and memory stays where it was.
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 #include "main_window_fixture.h"
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
 
 #include <malloc.h>
 
@@ -64,9 +64,11 @@ TColor Reference(int x, int y, int clientWidth, int clientHeight)
     if (x > 2 * halfWidth || y > 2 * halfHeight) {
         return toolkit::clBlack;
     }
-    const ExtendedPrecision precision;
-    const int k = EscapeCountAt(PlaneX(x - halfWidth), PlaneY(y - halfHeight));
-    return k < kStepCap ? toolkit::RGBToColor(RedShade(k), 0, 0) : toolkit::clBlack;
+    const fractal::ExtendedPrecision precision;
+    const int k =
+        fractal::EscapeCountAt(fractal::PlaneX(x - halfWidth), fractal::PlaneY(y - halfHeight));
+    return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::RedShade(k), 0, 0)
+                                 : toolkit::clBlack;
 }
 
 class LongRunTest : public MainWindowTest {

@@ -1,8 +1,8 @@
 // The program's main window on the in-memory back end, made as the program makes it.
 #pragma once
 
+#include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
-#include "src/Unit1.h"
 #include "toolkit/application.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The click's whole client area at sizes other than the stored one, pixel by pixel against a
 // model drawn from the definition: black paint area, red escaped points, the rest untouched.
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 #include "main_window_fixture.h"
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
 
 #include <span>
 #include <utility>
@@ -27,15 +27,16 @@ protected:
         const Rect area = box.Intersect(surface.Bounds());
         const int halfWidth = surface.Width() / 2;
         const int halfHeight = surface.Height() / 2;
-        const ExtendedPrecision precision;
+        const fractal::ExtendedPrecision precision;
         for (int y = area.top; y < area.bottom; ++y) {
             for (int x = area.left; x < area.right; ++x) {
                 const int gridX = x - box.left - halfWidth;
                 const int gridY = y - box.top - halfHeight;
                 const bool onGrid = gridX <= halfWidth && gridY <= halfHeight;
-                const int k = onGrid ? EscapeCount(gridX, gridY) : kStepCap;
-                const toolkit::TColor color =
-                    k < kStepCap ? toolkit::RGBToColor(RedShade(k), 0, 0) : toolkit::clBlack;
+                const int k = onGrid ? fractal::EscapeCount(gridX, gridY) : fractal::kStepCap;
+                const toolkit::TColor color = k < fractal::kStepCap
+                                                  ? toolkit::RGBToColor(fractal::RedShade(k), 0, 0)
+                                                  : toolkit::clBlack;
                 pixels[static_cast<std::size_t>(y * surface.Width() + x)] = toolkit::ToPixel(color);
             }
         }

@@ -1,7 +1,7 @@
 // The whole picture that a click leaves in the paint area, on the in-memory back end.
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 #include "main_window_fixture.h"
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
 
 #include <array>
 #include <vector>
@@ -36,9 +36,10 @@ protected:
     // The grid offset's colour as a click at this client size paints it.
     static TColor Expected(int x, int y)
     {
-        const ExtendedPrecision precision;
-        const int k = EscapeCount(x, y);
-        return k < kStepCap ? toolkit::RGBToColor(RedShade(k), 0, 0) : toolkit::clBlack;
+        const fractal::ExtendedPrecision precision;
+        const int k = fractal::EscapeCount(x, y);
+        return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::RedShade(k), 0, 0)
+                                     : toolkit::clBlack;
     }
 };
 
@@ -62,10 +63,10 @@ TEST_F(PictureTest, ShadesAtTheStoredSize)
     const ShadeCounts counts = Count(PaintArea());
     EXPECT_EQ(counts.black, 81011);
     EXPECT_EQ(kPaintWidth * kPaintHeight - counts.black, 434701);
-    EXPECT_EQ(counts.reds[RedShade(1)], 0);
-    EXPECT_EQ(counts.reds[RedShade(2)], 67796);
-    EXPECT_EQ(counts.reds[RedShade(3)], 200536);
-    EXPECT_EQ(counts.reds[RedShade(4)], 76960);
+    EXPECT_EQ(counts.reds[fractal::RedShade(1)], 0);
+    EXPECT_EQ(counts.reds[fractal::RedShade(2)], 67796);
+    EXPECT_EQ(counts.reds[fractal::RedShade(3)], 200536);
+    EXPECT_EQ(counts.reds[fractal::RedShade(4)], 76960);
 }
 
 TEST_F(PictureTest, KnownPixelsAndTheGridCentre)

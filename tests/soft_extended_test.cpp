@@ -1,8 +1,8 @@
 // Software extended arithmetic against the x87 unit, operation by operation and bit for bit.
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
-#include "src/fractal/soft_burning_ship.h"
-#include "src/fractal/soft_extended.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
+#include "fractal/soft_burning_ship.h"
+#include "fractal/soft_extended.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Parts& parts)
                << " * 2^" << parts.exponent;
 }
 
-Parts PartsOf(SoftExtended value)
+Parts PartsOf(fractal::SoftExtended value)
 {
     return {value.Negative(), value.Exponent(), value.Significand()};
 }
@@ -52,7 +52,7 @@ Parts PartsOf(Extended value)
     return {negative, (signAndExponent & 0x7FFF) - 16383 - 63, significand};
 }
 
-Extended ToHardware(SoftExtended value)
+Extended ToHardware(fractal::SoftExtended value)
 {
     Extended result = 0.0L;
     const int biased = value.Significand() == 0 ? 0 : value.Exponent() + 63 + 16383;
@@ -68,7 +68,7 @@ Extended ToHardware(SoftExtended value)
 // cancel, and exponent gaps on both sides of 64 and 128 bits.
 class Operands {
 public:
-    SoftExtended Next(int exponentLow, int exponentHigh)
+    fractal::SoftExtended Next(int exponentLow, int exponentHigh)
     {
         std::uint64_t significand = random_() | std::uint64_t{1} << 63U;
         switch (random_() % 4) {
@@ -85,16 +85,16 @@ public:
         const auto exponent =
             exponentLow + static_cast<int>(random_() % static_cast<std::uint64_t>(exponentHigh -
                                                                                   exponentLow + 1));
-        return SoftExtended::FromParts((random_() & 1U) != 0, exponent, significand);
+        return fractal::SoftExtended::FromParts((random_() & 1U) != 0, exponent, significand);
     }
 
-    std::pair<SoftExtended, SoftExtended> NextPair()
+    std::pair<fractal::SoftExtended, fractal::SoftExtended> NextPair()
     {
-        const SoftExtended a = Next(-100, 100);
+        const fractal::SoftExtended a = Next(-100, 100);
         switch (random_() % 3) {
         case 0: // near a: the difference cancels most bits
-            return {a, SoftExtended::FromParts((random_() & 1U) != 0, a.Exponent(),
-                                               a.Significand() ^ (random_() & 0xFFFFU))};
+            return {a, fractal::SoftExtended::FromParts((random_() & 1U) != 0, a.Exponent(),
+                                                        a.Significand() ^ (random_() & 0xFFFFU))};
         case 1: { // a gap around 64 or 128 bits
             const int gap = static_cast<int>(random_() % 140);
             return {a, Next(a.Exponent() - gap, a.Exponent() - gap)};
@@ -110,7 +110,7 @@ private:
 
 class SoftExtendedTest : public ::testing::Test {
 protected:
-    ExtendedPrecision precision_;
+    fractal::ExtendedPrecision precision_;
     Operands operands_;
 };
 
@@ -120,15 +120,18 @@ TEST_F(SoftExtendedTest, DoublesAndIntsConvertExactly)
     for (int i = 0; i < 100000; ++i) {
         const auto value = std::bit_cast<double>(random());
         if (std::isfinite(value)) {
-            ASSERT_EQ(PartsOf(SoftExtended::FromDouble(value)), PartsOf(Extended{value})) << value;
+            ASSERT_EQ(PartsOf(fractal::SoftExtended::FromDouble(value)), PartsOf(Extended{value}))
+                << value;
         }
     }
     for (const double value :
          {0.0, -0.0, 0x1p-1074, 0x1p-1022 - 0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp1023}) {
-        EXPECT_EQ(PartsOf(SoftExtended::FromDouble(value)), PartsOf(Extended{value})) << value;
+        EXPECT_EQ(PartsOf(fractal::SoftExtended::FromDouble(value)), PartsOf(Extended{value}))
+            << value;
     }
     for (const int value : {0, 1, -1, 2, 1000, INT_MAX, INT_MIN, INT_MIN + 1}) {
-        EXPECT_EQ(PartsOf(SoftExtended::FromInt(value)), PartsOf(static_cast<Extended>(value)))
+        EXPECT_EQ(PartsOf(fractal::SoftExtended::FromInt(value)),
+                  PartsOf(static_cast<Extended>(value)))
             << value;
     }
 }
@@ -152,10 +155,11 @@ TEST_F(SoftExtendedTest, HalfwayResultsGoToEven)
     const std::uint64_t top = std::uint64_t{1} << 63U;
     for (const std::uint64_t low :
          {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}}) {
-        const SoftExtended a = SoftExtended::FromParts(false, 0, top + low);
-        const SoftExtended half = SoftExtended::FromParts(false, -1, 1);
-        for (const SoftExtended b : {half, half - SoftExtended::FromParts(false, -70, 1),
-                                     half + SoftExtended::FromParts(false, -70, 1)}) {
+        const fractal::SoftExtended a = fractal::SoftExtended::FromParts(false, 0, top + low);
+        const fractal::SoftExtended half = fractal::SoftExtended::FromParts(false, -1, 1);
+        for (const fractal::SoftExtended b :
+             {half, half - fractal::SoftExtended::FromParts(false, -70, 1),
+              half + fractal::SoftExtended::FromParts(false, -70, 1)}) {
             EXPECT_EQ(PartsOf(a + b), PartsOf(ToHardware(a) + ToHardware(b)))
                 << PartsOf(a) << " + " << PartsOf(b);
             EXPECT_EQ(PartsOf(a - b), PartsOf(ToHardware(a) - ToHardware(b)))
@@ -165,7 +169,7 @@ TEST_F(SoftExtendedTest, HalfwayResultsGoToEven)
     // (2^32 + 1)² = 2^64 + 2^33 + 1 and its neighbours need 65 bits.
     for (const std::uint64_t factor : {(std::uint64_t{1} << 32U) + 1, (std::uint64_t{1} << 32U) + 3,
                                        std::uint64_t{0xFFFFFFFFU}}) {
-        const SoftExtended a = SoftExtended::FromParts(false, 0, factor);
+        const fractal::SoftExtended a = fractal::SoftExtended::FromParts(false, 0, factor);
         EXPECT_EQ(PartsOf(a * a), PartsOf(ToHardware(a) * ToHardware(a))) << factor;
     }
 }
@@ -180,8 +184,8 @@ TEST_F(SoftExtendedTest, RoundingToDoubleIsTheX87s)
             for (const std::uint64_t head :
                  {std::uint64_t{0x8000000000000000U}, std::uint64_t{0xFFFFFFFFFFFFF800U},
                   std::uint64_t{0xA5A5A5A5A5A5A000U}}) {
-                const SoftExtended value =
-                    SoftExtended::FromParts(exponent % 2 != 0, exponent, head | tail);
+                const fractal::SoftExtended value =
+                    fractal::SoftExtended::FromParts(exponent % 2 != 0, exponent, head | tail);
                 const double expected = static_cast<double>(ToHardware(value));
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(value.ToDouble()),
                           std::bit_cast<std::uint64_t>(expected))
@@ -190,7 +194,7 @@ TEST_F(SoftExtendedTest, RoundingToDoubleIsTheX87s)
         }
     }
     for (int i = 0; i < 100000; ++i) {
-        const SoftExtended value = operands_.Next(-1150, 1000);
+        const fractal::SoftExtended value = operands_.Next(-1150, 1000);
         ASSERT_EQ(std::bit_cast<std::uint64_t>(value.ToDouble()),
                   std::bit_cast<std::uint64_t>(static_cast<double>(ToHardware(value))))
             << PartsOf(value);
@@ -199,9 +203,9 @@ TEST_F(SoftExtendedTest, RoundingToDoubleIsTheX87s)
 
 TEST_F(SoftExtendedTest, SignedZerosFollowRoundToNearest)
 {
-    const SoftExtended five = SoftExtended::FromInt(5);
-    const SoftExtended minusZero = SoftExtended::FromDouble(-0.0);
-    const SoftExtended plusZero = SoftExtended::FromDouble(0.0);
+    const fractal::SoftExtended five = fractal::SoftExtended::FromInt(5);
+    const fractal::SoftExtended minusZero = fractal::SoftExtended::FromDouble(-0.0);
+    const fractal::SoftExtended plusZero = fractal::SoftExtended::FromDouble(0.0);
     EXPECT_EQ(PartsOf(five - five), PartsOf(Extended{5} - Extended{5}));
     EXPECT_EQ(PartsOf(minusZero + minusZero), PartsOf(-0.0L + -0.0L));
     EXPECT_EQ(PartsOf(minusZero + plusZero), PartsOf(-0.0L + 0.0L));
@@ -215,14 +219,14 @@ TEST_F(SoftExtendedTest, SignedZerosFollowRoundToNearest)
 
 TEST(SoftBurningShip, PlaneCoordinatesAreTheX87Ones)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     for (int i = -100000; i <= 100000; ++i) {
-        ASSERT_EQ(SoftPlaneX(i), PlaneX(i)) << i;
-        ASSERT_EQ(SoftPlaneY(i), PlaneY(i)) << i;
+        ASSERT_EQ(fractal::SoftPlaneX(i), fractal::PlaneX(i)) << i;
+        ASSERT_EQ(fractal::SoftPlaneY(i), fractal::PlaneY(i)) << i;
     }
     for (const int i : {INT_MIN, INT_MIN + 1, INT_MAX}) {
-        EXPECT_EQ(SoftPlaneX(i), PlaneX(i)) << i;
-        EXPECT_EQ(SoftPlaneY(i), PlaneY(i)) << i;
+        EXPECT_EQ(fractal::SoftPlaneX(i), fractal::PlaneX(i)) << i;
+        EXPECT_EQ(fractal::SoftPlaneY(i), fractal::PlaneY(i)) << i;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "backends/win32/utf16.h"
+#include "utf16.h"
 
 #include <windows.h>
 

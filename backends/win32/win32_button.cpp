@@ -1,8 +1,8 @@
-#include "backends/win32/win32_button.h"
+#include "win32_button.h"
 
-#include "backends/win32/utf16.h"
 #include "toolkit/button.h"
 #include "toolkit/exceptions.h"
+#include "utf16.h"
 
 #include <windows.h>
 

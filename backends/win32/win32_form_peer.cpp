@@ -1,13 +1,13 @@
 // The form window's creation, the copy of the surface to the screen and one small handler per
 // message. The window procedure at the top routes each message to its handler.
-#include "backends/win32/win32_form_peer.h"
+#include "win32_form_peer.h"
 
-#include "backends/win32/utf16.h"
-#include "backends/win32/win32_widget_set.h"
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "utf16.h"
+#include "win32_widget_set.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // surface, with a native push button for each of the form's buttons.
 #pragma once
 
-#include "backends/win32/win32_button.h"
 #include "toolkit/widget_set.h"
+#include "win32_button.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "backends/win32/win32_widget_set.h"
+#include "win32_widget_set.h"
 
-#include "backends/win32/utf16.h"
-#include "backends/win32/win32_form_peer.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "utf16.h"
+#include "win32_form_peer.h"
 
 #include <windows.h>
 

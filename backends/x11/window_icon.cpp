@@ -1,4 +1,4 @@
-#include "backends/x11/window_icon.h"
+#include "window_icon.h"
 
 #include <cstdint>
 #include <stdexcept>

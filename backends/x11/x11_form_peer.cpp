@@ -1,10 +1,10 @@
 // The X11 window of a form: its creation and window-manager properties, copying the surface to
 // it, and one small handler per kind of event.
-#include "backends/x11/x11_form_peer.h"
+#include "x11_form_peer.h"
 
-#include "backends/x11/window_icon.h"
-#include "backends/x11/x11_widget_set.h"
 #include "toolkit/form.h"
+#include "window_icon.h"
+#include "x11_widget_set.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

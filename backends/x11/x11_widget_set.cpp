@@ -1,12 +1,12 @@
 // The X11 connection: opening and checking the display, reporting X errors, and the event loop
 // that hands each event to the window it is for.
-#include "backends/x11/x11_widget_set.h"
+#include "x11_widget_set.h"
 
-#include "backends/x11/x11_form_peer.h"
 #include "toolkit/application.h"
 #include "toolkit/embedded_resources.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "x11_form_peer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,8 +1,8 @@
 // The X11 back end: the connection to the X server, the event loop, and the windows it makes.
 #pragma once
 
-#include "backends/x11/xft_text_renderer.h"
 #include "toolkit/widget_set.h"
+#include "xft_text_renderer.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 // Antialiased captions for the drawn controls: Xft finds the font (honouring fontconfig and
 // Xft.dpi), FreeType renders each glyph's coverage, which is blended into the surface.
-#include "backends/x11/xft_text_renderer.h"
+#include "xft_text_renderer.h"
 
 #include "toolkit/exceptions.h"
 #include "toolkit/surface.h"

@@ -1,6 +1,6 @@
 // The icon file writer, read back as Windows reads an icon: the directory, each entry's bytes
 // at its offset, PNG entries as given, DIB entries bottom up with their AND mask.
-#include "tools/make-icons/ico_writer.h"
+#include "ico_writer.h"
 
 #include <gtest/gtest.h>
 

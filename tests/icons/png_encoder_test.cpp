@@ -1,6 +1,6 @@
 // The PNG encoder, read back chunk by chunk as a decoder would: signature, CRCs, header fields,
 // and the inflated rows against the pixels given.
-#include "tools/make-icons/png_encoder.h"
+#include "png_encoder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // The row-at-a-time PNG writer: decoded by an independent reader to the rows given, over many
 // IDAT chunks that leave before the last row; misuse and a failing sink end it cleanly.
-#include "tools/make-icons/png_stream_writer.h"
+#include "png_stream_writer.h"
 
 #include "png_reader.h"
 

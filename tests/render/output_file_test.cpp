@@ -1,5 +1,5 @@
 // The output file appears whole or not at all, and an existing one survives a failed write.
-#include "render/output_file.h"
+#include "output_file.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The render's command line: what it accepts, and a clear UsageError for everything else.
-#include "render/render_options.h"
+#include "render_options.h"
 
 #include <gtest/gtest.h>
 

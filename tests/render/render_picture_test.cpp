@@ -1,11 +1,11 @@
 // The render's file holds the window's picture pixel for pixel: the paint area after a click on
 // the in-memory window at the same client size, and the grid point by point from the kernel.
 #include "expected_picture.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 #include "png_reader.h"
 #include "render_run.h"
 #include "scratch_folder.h"
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +73,11 @@ TEST(RenderFullGrid, IsEveryGridPointInItsShadeOrBlack)
     const DecodedPng png = Render(folder, {"--full-grid", "--client", "64x47"});
     ASSERT_EQ(png.width, 65);
     ASSERT_EQ(png.height, 47);
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     for (int y = -23; y <= 23; ++y) {
         for (int x = -32; x <= 32; ++x) {
-            const int k = EscapeCount(x, y);
-            const std::uint32_t red = k < kStepCap ? RedShade(k) : 0U;
+            const int k = fractal::EscapeCount(x, y);
+            const std::uint32_t red = k < fractal::kStepCap ? fractal::RedShade(k) : 0U;
             ASSERT_EQ(png.At(32 + x, 23 + y), 0xFF000000U | red << 16U) << x << ", " << y;
         }
     }

@@ -1,10 +1,10 @@
 // The Windows program under Wine, in a real window on a private X server, driven with real input
 // and compared pixel for pixel with the picture the in-memory back end draws.
+#include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
 #include "covering_window.h"
 #include "expected_picture.h"
 #include "program_process.h"
-#include "src/Unit1.h"
 #include "toolkit/application.h"
 #include "toolkit/embedded_resources.h"
 #include "virtual_x_server.h"

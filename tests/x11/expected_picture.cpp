@@ -1,7 +1,7 @@
 #include "expected_picture.h"
 
+#include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
-#include "src/Unit1.h"
 #include "toolkit/application.h"
 
 #include <stdexcept>

@@ -1,9 +1,9 @@
 // The README's screenshot: the real window after a click, captured once its picture is exact and
 // saved as BURNING_SHIP_SCREENSHOT; scripts/update-screenshot copies it to docs/.
 #include "expected_picture.h"
+#include "png_encoder.h"
 #include "png_reader.h"
 #include "program_process.h"
-#include "tools/make-icons/png_encoder.h"
 #include "virtual_x_server.h"
 #include "x_test_client.h"
 

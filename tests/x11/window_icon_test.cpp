@@ -1,6 +1,6 @@
 // Reading the window icon's embedded images: the _NET_WM_ICON layout from good data, and a
 // message rather than a crash or a wrong image for each kind of damage.
-#include "backends/x11/window_icon.h"
+#include "window_icon.h"
 
 #include <gtest/gtest.h>
 

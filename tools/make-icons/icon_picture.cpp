@@ -1,7 +1,7 @@
 #include "icon_picture.h"
 
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ unsigned SampleRed(int size, int x, int y)
     const Extended step = kSide / static_cast<Extended>(size * kSamplesPerSide);
     const auto cx = static_cast<double>(kLeft + (static_cast<Extended>(x) + 0.5L) * step);
     const auto cy = static_cast<double>(kTop + (static_cast<Extended>(y) + 0.5L) * step);
-    const int k = EscapeCountAt(cx, cy);
-    return k < kStepCap ? RedShade(k) : 0U;
+    const int k = fractal::EscapeCountAt(cx, cy);
+    return k < fractal::kStepCap ? fractal::RedShade(k) : 0U;
 }
 
 std::uint32_t Pixel(int size, int px, int py)
@@ -40,7 +40,7 @@ std::uint32_t Pixel(int size, int px, int py)
 
 std::vector<std::uint32_t> RenderIcon(int size)
 {
-    const ExtendedPrecision precision;
+    const fractal::ExtendedPrecision precision;
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     for (int y = 0; y < size; ++y) {

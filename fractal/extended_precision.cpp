@@ -1,4 +1,6 @@
-#include "src/fractal/extended_precision.h"
+#include "fractal/extended_precision.h"
+
+namespace fractal {
 
 #if BURNING_SHIP_HARDWARE_EXTENDED
 
@@ -69,3 +71,5 @@ ExtendedPrecision::ExtendedPrecision() : savedControl_(0), savedStatus_(0) {}
 ExtendedPrecision::~ExtendedPrecision() = default;
 
 #endif
+
+} // namespace fractal

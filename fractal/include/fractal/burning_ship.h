@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace fractal {
+
 inline constexpr int kStepCap = 30;
 
 // The point of the plane under grid offset x (to the right) and y (downward) from the picture's
@@ -25,3 +27,5 @@ inline constexpr int kStepCap = 30;
 {
     return static_cast<std::uint8_t>(k * 50 % 256);
 }
+
+} // namespace fractal

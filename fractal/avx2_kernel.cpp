@@ -1,8 +1,8 @@
 // Compiled with -mavx2 -mfma; run only where CpuHasAvx2Fma() says so. It calls no inline function
 // that other files share, so the linker cannot pick its AVX copy of one for them.
-#include "src/fractal/avx2_kernel.h"
+#include "fractal/avx2_kernel.h"
 
-#include "src/fractal/burning_ship.h"
+#include "fractal/burning_ship.h"
 
 #include <immintrin.h>
 
@@ -41,6 +41,8 @@
 // and En is the next E. So every decided test is the 80-bit test, and a lane whose tests were all
 // decided ends with the 80-bit count. A NaN or an infinity in gap or En fails both comparisons and
 // hands the point over; so does every point whose orbits come too close to the escape bound.
+
+namespace fractal {
 
 namespace {
 
@@ -199,3 +201,5 @@ std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::ui
     }
     return handed;
 }
+
+} // namespace fractal

@@ -1,10 +1,13 @@
-#include "src/fractal/burning_ship.h"
+#include "fractal/burning_ship.h"
 
-#include "src/fractal/extended_precision.h"
-
-#if BURNING_SHIP_HARDWARE_EXTENDED
+#include "fractal/extended_precision.h"
+#include "fractal/soft_burning_ship.h"
 
 #include <cmath>
+
+namespace fractal {
+
+#if BURNING_SHIP_HARDWARE_EXTENDED
 
 namespace {
 
@@ -49,8 +52,6 @@ int EscapeCountAt(double cx, double cy)
 
 #else
 
-#include "src/fractal/soft_burning_ship.h"
-
 // No 80-bit type: the same operations in software extended arithmetic.
 double PlaneX(int x)
 {
@@ -68,3 +69,5 @@ int EscapeCountAt(double cx, double cy)
 }
 
 #endif
+
+} // namespace fractal

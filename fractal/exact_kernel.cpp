@@ -1,12 +1,14 @@
-#include "src/fractal/exact_kernel.h"
+#include "fractal/exact_kernel.h"
 
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/soft_burning_ship.h"
+#include "fractal/burning_ship.h"
+#include "fractal/soft_burning_ship.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+
+namespace fractal {
 
 #if BURNING_SHIP_HARDWARE_EXTENDED
 
@@ -102,3 +104,5 @@ void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uin
 #endif
     SoftEscapeCounts(cx, cy, counts);
 }
+
+} // namespace fractal

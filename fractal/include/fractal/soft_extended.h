@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace fractal {
+
 class SoftExtended {
 public:
     constexpr SoftExtended() = default; // +0
@@ -53,3 +55,5 @@ private:
     int exponent_ = 0;
     std::uint64_t significand_ = 0;
 };
+
+} // namespace fractal

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fractal {
+
 // What the fast path writes for a point whose count it cannot prove.
 inline constexpr std::uint8_t kHandedOver = 0xFF;
 
@@ -15,3 +17,5 @@ inline constexpr std::uint8_t kHandedOver = 0xFF;
 // how many are kHandedOver. Needs CpuHasAvx2Fma(); sets the SSE state it needs and gives back the
 // caller's.
 std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts);
+
+} // namespace fractal

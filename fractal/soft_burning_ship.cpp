@@ -1,7 +1,9 @@
-#include "src/fractal/soft_burning_ship.h"
+#include "fractal/soft_burning_ship.h"
 
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/soft_extended.h"
+#include "fractal/burning_ship.h"
+#include "fractal/soft_extended.h"
+
+namespace fractal {
 
 namespace {
 
@@ -48,3 +50,5 @@ int SoftEscapeCountAt(double cx, double cy)
     }
     return k;
 }
+
+} // namespace fractal

@@ -1,8 +1,10 @@
-#include "src/fractal/escape_rows.h"
+#include "fractal/escape_rows.h"
 
-#include "src/fractal/burning_ship.h"
-#include "src/fractal/extended_precision.h"
-#include "src/fractal/row_kernel.h"
+#include "fractal/burning_ship.h"
+#include "fractal/extended_precision.h"
+#include "fractal/row_kernel.h"
+
+namespace fractal {
 
 namespace {
 
@@ -28,3 +30,5 @@ std::span<const std::uint8_t> EscapeRows::Row(int y)
     exactPathPoints_ += RowEscapeCounts(planeX_, GuardedPlaneY(y), counts_);
     return counts_;
 }
+
+} // namespace fractal

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace fractal {
+
 // Whether long double is the x87 80-bit type. Where it is not (AArch64, or long double as double),
 // the picture is computed in software extended arithmetic and the guard has nothing to set.
 #if (defined(__i386__) || defined(__x86_64__)) && defined(__LDBL_MANT_DIG__) &&                    \
@@ -37,3 +39,5 @@ private:
     std::uint16_t savedControl_;
     std::uint16_t savedStatus_;
 };
+
+} // namespace fractal

@@ -1,10 +1,12 @@
 // Escape counts computed operation for operation as the picture defines them: the exact path.
 #pragma once
 
-#include "src/fractal/extended_precision.h"
+#include "fractal/extended_precision.h"
 
 #include <cstdint>
 #include <span>
+
+namespace fractal {
 
 // The exact path in software extended arithmetic: where there is no 80-bit type, or where the
 // build asks for it (BURNING_SHIP_SOFT_EXTENDED).
@@ -26,3 +28,5 @@ void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8
 
 // In software extended arithmetic, one point after another.
 void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
+
+} // namespace fractal

@@ -1,6 +1,8 @@
-#include "src/fractal/soft_extended.h"
+#include "fractal/soft_extended.h"
 
 #include <utility>
+
+namespace fractal {
 
 namespace {
 
@@ -203,3 +205,5 @@ bool operator<(SoftExtended a, SoftExtended b)
     }
     return aNegative ? MagnitudeBelow(b, a) : MagnitudeBelow(a, b);
 }
+
+} // namespace fractal

@@ -1,12 +1,13 @@
-#include "src/fractal/row_kernel.h"
+#include "fractal/row_kernel.h"
 
-#include "src/fractal/exact_kernel.h"
+#include "fractal/avx2_kernel.h"
+#include "fractal/exact_kernel.h"
 
 #include <vector>
 
-#if BURNING_SHIP_AVX2_KERNEL
+namespace fractal {
 
-#include "src/fractal/avx2_kernel.h"
+#if BURNING_SHIP_AVX2_KERNEL
 
 bool CpuHasAvx2Fma()
 {
@@ -56,3 +57,5 @@ std::size_t RowEscapeCounts(std::span<const double> cx, double cy, std::span<std
     ExactEscapeCounts(cx, cy, counts);
     return cx.size();
 }
+
+} // namespace fractal

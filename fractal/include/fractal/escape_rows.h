@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace fractal {
+
 class EscapeRows {
 public:
     // Grid offsets xFirst .. xLast (none when xLast < xFirst); their plane x is computed here,
@@ -23,3 +25,5 @@ private:
     std::vector<std::uint8_t> counts_;
     std::size_t exactPathPoints_ = 0;
 };
+
+} // namespace fractal
