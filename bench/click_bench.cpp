@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -52,10 +53,11 @@ private:
 std::array<TColor, fractal::kStepCap + 1> Shades()
 {
     std::array<TColor, fractal::kStepCap + 1> shades{};
-    for (int k = 0; k < fractal::kStepCap; ++k) {
-        shades[static_cast<std::size_t>(k)] = toolkit::RGBToColor(fractal::RedShade(k), 0, 0);
+    for (int k = 0; k <= fractal::kStepCap; ++k) {
+        const std::optional<fractal::Rgb> shade = fractal::ShadeOf(k);
+        shades[static_cast<std::size_t>(k)] =
+            shade ? toolkit::RGBToColor(shade->red, shade->green, shade->blue) : toolkit::clNone;
     }
-    shades[fractal::kStepCap] = toolkit::clNone;
     return shades;
 }
 
@@ -146,10 +148,10 @@ void ClickStraightforward(benchmark::State& state, int width, int height)
         const fractal::ExtendedPrecision precision;
         for (int y = -halfHeight; y <= halfHeight; ++y) {
             for (int x = -halfWidth; x <= halfWidth; ++x) {
-                const int k = fractal::EscapeCount(x, y);
-                if (k < fractal::kStepCap) {
-                    window.Canvas().SetPixel(halfWidth + x, halfHeight + y,
-                                             toolkit::RGBToColor(fractal::RedShade(k), 0, 0));
+                if (const auto shade = fractal::ShadeOf(fractal::EscapeCount(x, y))) {
+                    window.Canvas().SetPixel(
+                        halfWidth + x, halfHeight + y,
+                        toolkit::RGBToColor(shade->red, shade->green, shade->blue));
                 }
             }
         }

@@ -2,9 +2,6 @@
 # GNUInstallDirs, and CPack makes a .deb of them; the Windows build packs a .zip instead.
 include(GNUInstallDirs)
 
-# The reverse-DNS name of the desktop entry, the icons and the AppStream metainfo.
-set(BURNING_SHIP_APP_ID io.github.burningship.burningship)
-
 set(CPACK_PACKAGE_NAME burning-ship)
 set(CPACK_PACKAGE_VENDOR "Burning Ship developers")
 set(CPACK_PACKAGE_CONTACT "Burning Ship developers" CACHE STRING "Maintainer of the packages")

@@ -1,9 +1,8 @@
 #include "fractal/burning_ship.h"
 
+#include "extended_step.h"
 #include "fractal/extended_precision.h"
 #include "fractal/soft_burning_ship.h"
-
-#include <cmath>
 
 namespace fractal {
 
@@ -18,7 +17,6 @@ using Extended = long double;
 constexpr Extended kScale = 0.005L;
 constexpr Extended kShiftX = 0.2L;
 constexpr Extended kShiftY = 0.3L;
-constexpr Extended kEscapeBound = 16.0L;
 
 } // namespace
 
@@ -32,19 +30,14 @@ double PlaneY(int y)
     return static_cast<double>(static_cast<Extended>(y) * kScale - kShiftY);
 }
 
-// Every operation is extended; only the stored zx and zy are rounded to double. The magnitude
-// test comes first, and its sum is compared unrounded.
+// The magnitude test comes first, then the step cap.
 int EscapeCountAt(double cx, double cy)
 {
     double zx = 0.0;
     double zy = 0.0;
     int k = 0;
-    while (static_cast<Extended>(zx) * zx + static_cast<Extended>(zy) * zy < kEscapeBound &&
-           k < kStepCap) {
-        const Extended nextX = static_cast<Extended>(zx) * zx - static_cast<Extended>(zy) * zy + cx;
-        const Extended nextY = 2.0L * std::fabs(static_cast<Extended>(zy) * zx) + cy;
-        zx = static_cast<double>(nextX);
-        zy = static_cast<double>(nextY);
+    while (extended::Inside(zx, zy) && k < kStepCap) {
+        extended::Step(zx, zy, cx, cy);
         ++k;
     }
     return k;

@@ -1,11 +1,11 @@
 #include "fractal/exact_kernel.h"
 
+#include "extended_step.h"
 #include "fractal/burning_ship.h"
 #include "fractal/soft_burning_ship.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 namespace fractal {
@@ -14,9 +14,6 @@ namespace fractal {
 
 namespace {
 
-using Extended = long double;
-
-constexpr Extended kEscapeBound = 16.0L;
 constexpr std::size_t kInFlight = 4;
 constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
 
@@ -35,21 +32,14 @@ Orbit Start(std::span<const double> cx, double cy, std::size_t index)
     return {index, cx[index], cx[index], cy, 1};
 }
 
-// One test and, when it passes, one step, each operation as EscapeCountAt has it; false once the
-// orbit's count is known.
+// One test and, when it passes, one step, as EscapeCountAt has them; false once the orbit's count
+// is known.
 bool Advance(Orbit& orbit, double cy)
 {
-    const double zx = orbit.zx;
-    const double zy = orbit.zy;
-    if (!(static_cast<Extended>(zx) * zx + static_cast<Extended>(zy) * zy < kEscapeBound &&
-          orbit.k < kStepCap)) {
+    if (!(extended::Inside(orbit.zx, orbit.zy) && orbit.k < kStepCap)) {
         return false;
     }
-    const Extended nextX =
-        static_cast<Extended>(zx) * zx - static_cast<Extended>(zy) * zy + orbit.cx;
-    const Extended nextY = 2.0L * std::fabs(static_cast<Extended>(zy) * zx) + cy;
-    orbit.zx = static_cast<double>(nextX);
-    orbit.zy = static_cast<double>(nextY);
+    extended::Step(orbit.zx, orbit.zy, orbit.cx, cy);
     ++orbit.k;
     return true;
 }

@@ -36,9 +36,9 @@ std::span<const std::uint32_t> PictureRows::Row(int y)
     // Each escaped point in its shade; the others keep the black of the fill.
     const std::span<const std::uint8_t> counts = grid_->Row(y - layout_.halfHeight);
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        const int k = counts[i];
-        if (k < fractal::kStepCap) {
-            row_[i] = std::uint32_t{fractal::RedShade(k)} << 16U;
+        if (const std::optional<fractal::Rgb> shade = fractal::ShadeOf(counts[i])) {
+            row_[i] =
+                std::uint32_t{shade->red} << 16U | std::uint32_t{shade->green} << 8U | shade->blue;
         }
     }
     return row_;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,8 +41,9 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     // so that the pixel stays black.
     std::array<TColor, fractal::kStepCap + 1> shades{};
     for (int k = 0; k <= fractal::kStepCap; ++k) {
+        const std::optional<fractal::Rgb> shade = fractal::ShadeOf(k);
         shades[static_cast<std::size_t>(k)] =
-            k < fractal::kStepCap ? RGBToColor(fractal::RedShade(k), 0, 0) : clNone;
+            shade ? RGBToColor(shade->red, shade->green, shade->blue) : clNone;
     }
     fractal::EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
     std::vector<TColor> pixels(static_cast<std::size_t>(shown.Width()));

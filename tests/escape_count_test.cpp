@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
 namespace {
@@ -80,12 +82,18 @@ TEST(EscapeCount, EscapeAtTheThirtiethStepReachesTheCap)
     EXPECT_EQ(fractal::EscapeCountAt(escaped, 0.0), 29);
 }
 
-TEST(RedShade, FiftyPerStepWrappingAt256)
+// Red 50 a step, wrapping at 256; no colour for a point that did not escape.
+TEST(ShadeOf, RedByStepsAndNoneAtTheCap)
 {
     const std::pair<int, int> cases[] = {{1, 50}, {2, 100}, {5, 250}, {6, 44}, {29, 170}};
     for (const auto& [k, red] : cases) {
-        EXPECT_EQ(fractal::RedShade(k), red) << "k = " << k;
+        const std::optional<fractal::Rgb> shade = fractal::ShadeOf(k);
+        ASSERT_TRUE(shade.has_value()) << "k = " << k;
+        EXPECT_EQ(shade->red, red) << "k = " << k;
+        EXPECT_EQ(shade->green, 0);
+        EXPECT_EQ(shade->blue, 0);
     }
+    EXPECT_FALSE(fractal::ShadeOf(fractal::kStepCap).has_value());
 }
 
 } // namespace

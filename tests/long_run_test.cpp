@@ -67,7 +67,7 @@ TColor Reference(int x, int y, int clientWidth, int clientHeight)
     const fractal::ExtendedPrecision precision;
     const int k =
         fractal::EscapeCountAt(fractal::PlaneX(x - halfWidth), fractal::PlaneY(y - halfHeight));
-    return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::RedShade(k), 0, 0)
+    return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::ShadeOf(k)->red, 0, 0)
                                  : toolkit::clBlack;
 }
 

@@ -34,9 +34,9 @@ protected:
                 const int gridY = y - box.top - halfHeight;
                 const bool onGrid = gridX <= halfWidth && gridY <= halfHeight;
                 const int k = onGrid ? fractal::EscapeCount(gridX, gridY) : fractal::kStepCap;
-                const toolkit::TColor color = k < fractal::kStepCap
-                                                  ? toolkit::RGBToColor(fractal::RedShade(k), 0, 0)
-                                                  : toolkit::clBlack;
+                const toolkit::TColor color =
+                    k < fractal::kStepCap ? toolkit::RGBToColor(fractal::ShadeOf(k)->red, 0, 0)
+                                          : toolkit::clBlack;
                 pixels[static_cast<std::size_t>(y * surface.Width() + x)] = toolkit::ToPixel(color);
             }
         }

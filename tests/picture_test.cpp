@@ -38,7 +38,7 @@ protected:
     {
         const fractal::ExtendedPrecision precision;
         const int k = fractal::EscapeCount(x, y);
-        return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::RedShade(k), 0, 0)
+        return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::ShadeOf(k)->red, 0, 0)
                                      : toolkit::clBlack;
     }
 };
@@ -63,10 +63,10 @@ TEST_F(PictureTest, ShadesAtTheStoredSize)
     const ShadeCounts counts = Count(PaintArea());
     EXPECT_EQ(counts.black, 81011);
     EXPECT_EQ(kPaintWidth * kPaintHeight - counts.black, 434701);
-    EXPECT_EQ(counts.reds[fractal::RedShade(1)], 0);
-    EXPECT_EQ(counts.reds[fractal::RedShade(2)], 67796);
-    EXPECT_EQ(counts.reds[fractal::RedShade(3)], 200536);
-    EXPECT_EQ(counts.reds[fractal::RedShade(4)], 76960);
+    EXPECT_EQ(counts.reds[50], 0);
+    EXPECT_EQ(counts.reds[100], 67796);
+    EXPECT_EQ(counts.reds[150], 200536);
+    EXPECT_EQ(counts.reds[200], 76960);
 }
 
 TEST_F(PictureTest, KnownPixelsAndTheGridCentre)

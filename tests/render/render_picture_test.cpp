@@ -77,7 +77,7 @@ TEST(RenderFullGrid, IsEveryGridPointInItsShadeOrBlack)
     for (int y = -23; y <= 23; ++y) {
         for (int x = -32; x <= 32; ++x) {
             const int k = fractal::EscapeCount(x, y);
-            const std::uint32_t red = k < fractal::kStepCap ? fractal::RedShade(k) : 0U;
+            const std::uint32_t red = k < fractal::kStepCap ? fractal::ShadeOf(k)->red : 0U;
             ASSERT_EQ(png.At(32 + x, 23 + y), 0xFF000000U | red << 16U) << x << ", " << y;
         }
     }

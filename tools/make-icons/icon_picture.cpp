@@ -19,8 +19,8 @@ unsigned SampleRed(int size, int x, int y)
     const Extended step = kSide / static_cast<Extended>(size * kSamplesPerSide);
     const auto cx = static_cast<double>(kLeft + (static_cast<Extended>(x) + 0.5L) * step);
     const auto cy = static_cast<double>(kTop + (static_cast<Extended>(y) + 0.5L) * step);
-    const int k = fractal::EscapeCountAt(cx, cy);
-    return k < fractal::kStepCap ? fractal::RedShade(k) : 0U;
+    const std::optional<fractal::Rgb> shade = fractal::ShadeOf(fractal::EscapeCountAt(cx, cy));
+    return shade ? shade->red : 0U;
 }
 
 std::uint32_t Pixel(int size, int px, int py)

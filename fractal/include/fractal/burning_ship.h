@@ -1,8 +1,9 @@
-// The Burning Ship map and the shades of the picture. Every function here computes in 80-bit
+// The Burning Ship map and the colours of the picture. Every function here computes in 80-bit
 // extended arithmetic and must run under ExtendedPrecision.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace fractal {
 
@@ -22,10 +23,22 @@ inline constexpr int kStepCap = 30;
     return EscapeCountAt(PlaneX(x), PlaneY(y));
 }
 
-// The red of a point that escaped after k steps.
-[[nodiscard]] constexpr std::uint8_t RedShade(int k)
+// A colour of the picture, 8 bits a channel.
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+// The colour the picture gives a point whose orbit took k steps: for a point that escaped
+// (k < kStepCap) a red shade, 50 a step and wrapping at 256; none for one that did not, whose
+// pixel keeps the black it was cleared to.
+[[nodiscard]] constexpr std::optional<Rgb> ShadeOf(int k)
 {
-    return static_cast<std::uint8_t>(k * 50 % 256);
+    if (k >= kStepCap) {
+        return std::nullopt;
+    }
+    return Rgb{static_cast<std::uint8_t>(k * 50 % 256), 0, 0};
 }
 
 } // namespace fractal
