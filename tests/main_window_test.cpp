@@ -1,6 +1,8 @@
 // The main window as its stored description makes it, and start-up when the description is bad.
 #include "main_window_fixture.h"
+#include "toolkit/stored_layout.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -23,6 +25,19 @@ TEST_F(MainWindowTest, LayoutAndCaptionsFromTheDescription)
     EXPECT_EQ(form_->PaintBox1->BoundsRect(), (Rect{16, 8, 16 + 816, 8 + 632}));
     EXPECT_EQ(app_.MainForm(), form_);
     EXPECT_TRUE(Peer().Shown());
+}
+
+// What the render, the benchmark and the real-window tests read of the window without making it.
+TEST_F(MainWindowTest, StoredLayoutIsTheLoadedWindowsLayout)
+{
+    Start();
+    const toolkit::StoredLayout layout = toolkit::ReadStoredLayout("TFORM1");
+    EXPECT_EQ(layout.clientWidth, form_->ClientWidth());
+    EXPECT_EQ(layout.clientHeight, form_->ClientHeight());
+    EXPECT_EQ(layout.BoundsOf("Button1"), form_->Button1->BoundsRect());
+    EXPECT_EQ(layout.BoundsOf("PaintBox1"), form_->PaintBox1->BoundsRect());
+    EXPECT_THROW((void)layout.BoundsOf("Button2"), std::runtime_error);
+    EXPECT_THROW((void)toolkit::ReadStoredLayout("TFORM2"), std::runtime_error);
 }
 
 TEST_F(MainWindowTest, ButtonIsBoundToButton1ClickAndHoldsTheFocus)
