@@ -1,7 +1,7 @@
 // The real program under valgrind's memcheck on a private X server: started, clicked, resized,
 // clicked and closed, with no memory error and no definite or indirect leak. Pixels are not
 // compared: memcheck computes long double in 64 bits, not 80.
-#include "expected_picture.h"
+#include "main_layout.h"
 #include "present_counter.h"
 #include "process_stats.h"
 #include "program_process.h"
@@ -65,16 +65,18 @@ TEST(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
     XTestClient client;
     ASSERT_EQ(client.WaitForWindows(program.Pid(), 60s), 1);
     ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms, 60s));
-    PresentCounter presents(client.Window(), kPaintArea);
+    const MainLayout& layout = StoredMainLayout();
+    const toolkit::Point button = layout.ButtonCentre();
+    PresentCounter presents(client.Window(), layout.paintArea);
 
     int shown = presents.Count();
-    client.Click(kButtonX, kButtonY);
+    client.Click(button.x, button.y);
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the first picture";
 
     client.Resize(1000, 700);
     ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms, 60s));
     shown = presents.Count();
-    client.Click(kButtonX, kButtonY);
+    client.Click(button.x, button.y);
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the picture after the resize";
 
     client.RequestClose();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_test_client.h"
 
 #include <X11/Xatom.h>
@@ -146,6 +147,19 @@ void XTestClient::Click(int x, int y)
 {
     MovePointer(x, y);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Hold(int x, int y)
+{
+    MovePointer(x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Release()
+{
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
 }

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The README's screenshot: the real window after a click, on a private X server, captured once
+// its picture is exact and saved as the PNG file named on the command line. A tool run by
+// scripts/update-screenshot, not a test.
+#include "png_encoder.h"
+#include "real_window_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int TakeScreenshot(const char* path)
+{
+    const VirtualXServer server;
+    const ProgramProcess program({BURNING_SHIP_PROGRAM});
+    XTestClient client;
+    if (client.WaitForWindows(program.Pid(), kWindowTimeout) != 1) {
+        std::fprintf(stderr, "take-screenshot: the program showed no window\n");
+        return 1;
+    }
+    const MainLayout& layout = StoredMainLayout();
+    const toolkit::Point button = layout.ButtonCentre();
+    client.Click(button.x, button.y);
+    client.MovePointer(-100, 300); // off the window, so that the button is shown at rest
+    if (WaitForPicture(client, layout.clientWidth, layout.clientHeight, 10s) != 0) {
+        std::fprintf(stderr, "take-screenshot: the picture on the screen is not the exact one\n");
+        return 1;
+    }
+    const Capture shown = client.Grab({0, 0, layout.clientWidth, layout.clientHeight});
+    const std::vector<std::uint8_t> png =
+        EncodePng(shown.width, shown.height, shown.pixels, PngChannels::Rgb);
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!file.flush()) {
+        std::fprintf(stderr, "take-screenshot: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: take-screenshot FILE.png\n");
+        return 2;
+    }
+    try {
+        return TakeScreenshot(argv[1]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "take-screenshot: %s\n", error.what());
+        return 1;
+    }
+}
