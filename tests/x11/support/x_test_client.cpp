@@ -172,6 +172,18 @@ void XTestClient::PressKey(const char* keysymName)
     XSync(display_, False);
 }
 
+void XTestClient::Focus()
+{
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Unfocus()
+{
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+}
+
 void XTestClient::Unmap()
 {
     XUnmapWindow(display_, window_);

@@ -53,6 +53,10 @@ public:
     void Release();
     void PressKey(const char* keysymName);
 
+    // The keyboard focus given to the window, or taken from it to no window at all.
+    void Focus();
+    void Unfocus();
+
     void Unmap();
     void Map();
     void Resize(int width, int height);
