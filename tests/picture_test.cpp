@@ -112,7 +112,7 @@ TEST_F(PictureTest, OddClientWidthGivesTheSameHalfWidth)
 {
     form_->Button1->Click();
     const std::vector<TColor> even = PaintArea();
-    Peer().Resize(865, 687);
+    Peer().Resize(Layout().clientWidth + 1, Layout().clientHeight);
     form_->Button1->Click();
     EXPECT_EQ(PaintArea(), even);
 }
