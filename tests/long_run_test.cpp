@@ -38,10 +38,10 @@ protected:
         int differences = 0;
         for (int i = 0; i < count; ++i) {
             const auto [x, y] = next(i);
-            differences += toolkit::ToPixel(PaintPixel(x, y)) !=
-                                   ExpectedPixel(x, y, clientWidth, clientHeight)
-                               ? 1
-                               : 0;
+            differences +=
+                toolkit::ToPixel(PaintPixel(x, y)) != ExpectedPixel(x, y, clientWidth, clientHeight)
+                    ? 1
+                    : 0;
         }
         return differences;
     }

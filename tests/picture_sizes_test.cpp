@@ -19,8 +19,8 @@ protected:
         const toolkit::Rect area = Layout().paintArea;
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
-                model.pixels[static_cast<std::size_t>((area.top + y) * model.width + area.left + x)] =
-                    picture.At(x, y);
+                model.pixels[static_cast<std::size_t>((area.top + y) * model.width + area.left +
+                                                      x)] = picture.At(x, y);
             }
         }
         return model;
@@ -30,8 +30,14 @@ protected:
 TEST_F(PictureSizesTest, EveryPixelIsTheDefinitions)
 {
     const std::pair<int, int> sizes[] = {{Layout().clientWidth, Layout().clientHeight},
-                                         {1920, 1080}, {1000, 1500}, {1, 1}, {300, 200},
-                                         {20, 12}, {865, 687}, {833, 641}, {2000, 700}};
+                                         {1920, 1080},
+                                         {1000, 1500},
+                                         {1, 1},
+                                         {300, 200},
+                                         {20, 12},
+                                         {865, 687},
+                                         {833, 641},
+                                         {2000, 700}};
     for (const auto& [width, height] : sizes) {
         Peer().Resize(width, height);
         const Image expected = Model();

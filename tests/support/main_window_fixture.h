@@ -41,7 +41,8 @@ protected:
     [[nodiscard]] Image ClientArea() const
     {
         const toolkit::Surface& surface = form_->ClientSurface();
-        return {surface.Width(), surface.Height(), {surface.Pixels().begin(), surface.Pixels().end()}};
+        return {
+            surface.Width(), surface.Height(), {surface.Pixels().begin(), surface.Pixels().end()}};
     }
 
     // The part of the paint area that the client area shows, from its top-left corner.

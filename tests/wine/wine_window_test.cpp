@@ -79,7 +79,8 @@ TEST_F(WineWindowTest, ClickDrawsThePictureExactly)
         area, [&](const Capture& c) { return c.At(middleX, middleY) != 0; },
         launch_.pictureTimeout);
     EXPECT_NE(background.At(middleX, middleY), 0U) << "the form's face, not black";
-    EXPECT_EQ(background.At(0, 0), background.At(middleX, middleY)) << "one colour before the click";
+    EXPECT_EQ(background.At(0, 0), background.At(middleX, middleY))
+        << "one colour before the click";
     ClickButton();
     ExpectPicture();
 }

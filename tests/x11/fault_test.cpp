@@ -90,7 +90,8 @@ TEST_F(FaultTest, TinyAndHugeClientAreasKeepEachPictureExact)
     Start();
     // Beyond the extremes, 300 x 200 shows a detailed corner of the picture with the button out
     // of reach, and the stored size a whole one.
-    const std::pair<int, int> sizes[] = {{1, 1}, {4000, 3000}, {1, 1}, {300, 200}, {Layout().clientWidth, Layout().clientHeight}};
+    const std::pair<int, int> sizes[] = {
+        {1, 1}, {4000, 3000}, {1, 1}, {300, 200}, {Layout().clientWidth, Layout().clientHeight}};
     for (const auto& [width, height] : sizes) {
         client_->Resize(width, height);
         PressButton(width, height);

@@ -61,9 +61,10 @@ void MeasureInMemory(int clicks)
     peer.Resize(layout.clientWidth, layout.clientHeight);
     form->Button1->Click();
     const long long after = HeapInUse();
-    std::printf("in memory, %d clicks at random sizes: heap in use %lld -> %lld bytes, growth %+lld "
-                "KiB\n",
-                clicks, before, after, (after - before) / 1024);
+    std::printf(
+        "in memory, %d clicks at random sizes: heap in use %lld -> %lld bytes, growth %+lld "
+        "KiB\n",
+        clicks, before, after, (after - before) / 1024);
 }
 
 // Clicks on the real window, its resident size read after the first tenth and after them all.

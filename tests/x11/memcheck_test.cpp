@@ -59,14 +59,13 @@ std::filesystem::path LogFile()
 class Memcheck : public RealWindowTest {
 protected:
     Memcheck()
-        : RealWindowTest(Launch{{VALGRIND_PROGRAM, "--error-exitcode=" + std::to_string(kErrorStatus),
-                                 "--leak-check=full", "--num-callers=40",
-                                 "--show-leak-kinds=definite,indirect",
-                                 "--errors-for-leak-kinds=definite,indirect",
-                                 "--suppressions=" MEMCHECK_SUPPRESSIONS,
-                                 "--log-file=" + LogFile().string(), BURNING_SHIP_PROGRAM},
-                                60s,
-                                120s})
+        : RealWindowTest(Launch{
+              {VALGRIND_PROGRAM, "--error-exitcode=" + std::to_string(kErrorStatus),
+               "--leak-check=full", "--num-callers=40", "--show-leak-kinds=definite,indirect",
+               "--errors-for-leak-kinds=definite,indirect", "--suppressions=" MEMCHECK_SUPPRESSIONS,
+               "--log-file=" + LogFile().string(), BURNING_SHIP_PROGRAM},
+              60s,
+              120s})
     {}
 };
 
