@@ -19,8 +19,8 @@ protected:
         const toolkit::Rect area = Layout().paintArea;
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
-                model.pixels[static_cast<std::size_t>((area.top + y) * model.width + area.left +
-                                                      x)] = picture.At(x, y);
+                model.pixels[Area(model.width, area.top + y) +
+                             static_cast<std::size_t>(area.left + x)] = picture.At(x, y);
             }
         }
         return model;

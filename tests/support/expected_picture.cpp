@@ -41,7 +41,7 @@ Image ExpectedPaintArea(int clientWidth, int clientHeight)
 {
     const toolkit::Rect shown = ShownPaintArea(clientWidth, clientHeight);
     Image image{shown.Width(), shown.Height(), {}};
-    image.pixels.reserve(static_cast<std::size_t>(shown.Width() * shown.Height()));
+    image.pixels.reserve(Area(shown.Width(), shown.Height()));
     const fractal::ExtendedPrecision precision;
     for (int y = 0; y < shown.Height(); ++y) {
         for (int x = 0; x < shown.Width(); ++x) {

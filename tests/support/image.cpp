@@ -6,7 +6,7 @@
 Image Crop(const Image& image, const toolkit::Rect& rect)
 {
     Image part{rect.Width(), rect.Height(), {}};
-    part.pixels.reserve(static_cast<std::size_t>(rect.Width() * rect.Height()));
+    part.pixels.reserve(Area(rect.Width(), rect.Height()));
     for (int y = rect.top; y < rect.bottom; ++y) {
         for (int x = rect.left; x < rect.right; ++x) {
             part.pixels.push_back(image.At(x, y));

@@ -14,10 +14,17 @@ struct Image {
 
     [[nodiscard]] std::uint32_t At(int x, int y) const
     {
-        return pixels[static_cast<std::size_t>(y * width + x)];
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
     }
     [[nodiscard]] bool IsEmpty() const { return width <= 0 || height <= 0; }
 };
+
+// Room for width x height pixels.
+[[nodiscard]] inline std::size_t Area(int width, int height)
+{
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
 
 // The part of image inside rect, which must lie within it.
 [[nodiscard]] Image Crop(const Image& image, const toolkit::Rect& rect);

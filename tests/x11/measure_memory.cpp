@@ -16,12 +16,12 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 long long HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
+    return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 }
 
 // Clicks on the in-memory window at random client sizes up to 2000 x 1500; the heap is compared
@@ -61,10 +61,8 @@ void MeasureInMemory(int clicks)
     peer.Resize(layout.clientWidth, layout.clientHeight);
     form->Button1->Click();
     const long long after = HeapInUse();
-    std::printf(
-        "in memory, %d clicks at random sizes: heap in use %lld -> %lld bytes, growth %+lld "
-        "KiB\n",
-        clicks, before, after, (after - before) / 1024);
+    std::cout << "in memory, " << clicks << " clicks at random sizes: heap in use " << before
+              << " -> " << after << " bytes, growth " << (after - before) / 1024 << " KiB\n";
 }
 
 // Clicks on the real window, its resident size read after the first tenth and after them all.
@@ -94,9 +92,9 @@ void MeasureRealWindow(const char* program, int clicks)
     presents.WaitForCount(start + clicks, 120s);
     WaitUntilIdle(process.Pid(), 300ms, 30s);
     const long after = ResidentKiB(process.Pid());
-    std::printf("real window, %d clicks: VmRSS after %d: %ld KiB, after %d: %ld KiB, growth %+ld "
-                "KiB\n",
-                clicks, first, before, clicks, after, after - before);
+    std::cout << "real window, " << clicks << " clicks: VmRSS after " << first << ": " << before
+              << " KiB, after " << clicks << ": " << after << " KiB, growth " << after - before
+              << " KiB" << std::endl;
 }
 
 } // namespace
@@ -104,13 +102,13 @@ void MeasureRealWindow(const char* program, int clicks)
 // Arguments: the clicks in memory (1000) and on the real window (50).
 int main(int argc, char** argv)
 {
-    const int inMemory = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int onScreen = argc > 2 ? std::atoi(argv[2]) : 50;
     try {
+        const int inMemory = argc > 1 ? std::stoi(argv[1]) : 1000;
+        const int onScreen = argc > 2 ? std::stoi(argv[2]) : 50;
         MeasureInMemory(inMemory);
         MeasureRealWindow(BURNING_SHIP_PROGRAM, onScreen);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "measure-memory: %s\n", error.what());
+        std::cerr << "measure-memory: " << error.what() << '\n';
         return 1;
     }
     return 0;

@@ -6,9 +6,9 @@
 #include "real_window_fixture.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -21,7 +21,7 @@ int TakeScreenshot(const char* path)
     const ProgramProcess program({BURNING_SHIP_PROGRAM});
     XTestClient client;
     if (client.WaitForWindows(program.Pid(), kWindowTimeout) != 1) {
-        std::fprintf(stderr, "take-screenshot: the program showed no window\n");
+        std::cerr << "take-screenshot: the program showed no window\n";
         return 1;
     }
     const MainLayout& layout = StoredMainLayout();
@@ -29,7 +29,7 @@ int TakeScreenshot(const char* path)
     client.Click(button.x, button.y);
     client.MovePointer(-100, 300); // off the window, so that the button is shown at rest
     if (WaitForPicture(client, layout.clientWidth, layout.clientHeight, 10s) != 0) {
-        std::fprintf(stderr, "take-screenshot: the picture on the screen is not the exact one\n");
+        std::cerr << "take-screenshot: the picture on the screen is not the exact one\n";
         return 1;
     }
     const Capture shown = client.Grab({0, 0, layout.clientWidth, layout.clientHeight});
@@ -38,7 +38,7 @@ int TakeScreenshot(const char* path)
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!file.flush()) {
-        std::fprintf(stderr, "take-screenshot: cannot write %s\n", path);
+        std::cerr << "take-screenshot: cannot write " << path << '\n';
         return 1;
     }
     return 0;
@@ -49,13 +49,13 @@ int TakeScreenshot(const char* path)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: take-screenshot FILE.png\n");
+        std::cerr << "usage: take-screenshot FILE.png\n";
         return 2;
     }
     try {
         return TakeScreenshot(argv[1]);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "take-screenshot: %s\n", error.what());
+        std::cerr << "take-screenshot: " << error.what() << '\n';
         return 1;
     }
 }
