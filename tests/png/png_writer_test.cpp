@@ -70,8 +70,8 @@ TEST_P(RowWriterChannels, DecodesToTheRowsGivenAndStreamsBeforeTheLastRow)
 
 INSTANTIATE_TEST_SUITE_P(Channels, RowWriterChannels,
                          ::testing::Values(Channels::Rgb, Channels::Rgba),
-                         [](const ::testing::TestParamInfo<Channels>& info) {
-                             return info.param == Channels::Rgba ? "Rgba" : "Rgb";
+                         [](const ::testing::TestParamInfo<Channels>& test) {
+                             return test.param == Channels::Rgba ? "Rgba" : "Rgb";
                          });
 
 TEST(RowWriter, RefusesRowsThatDoNotFitTheImage)

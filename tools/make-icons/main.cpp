@@ -24,7 +24,8 @@ constexpr int kPngLevel = 9;
 void WriteIcons(const std::filesystem::path& folder)
 {
     for (const int size : kSizes) {
-        const std::filesystem::path path = folder / ("burning-ship-" + std::to_string(size) + ".png");
+        const std::filesystem::path path =
+            folder / ("burning-ship-" + std::to_string(size) + ".png");
         pngfile::WritePng(path, size, size, RenderIcon(size), pngfile::Channels::Rgba, kPngLevel);
     }
 }

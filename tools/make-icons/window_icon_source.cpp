@@ -25,7 +25,8 @@ std::string WindowIconSource(std::span<const SquareImage> images)
     for (const SquareImage& image : images) {
         const auto side = static_cast<std::size_t>(image.size);
         if (image.size < 1 || image.pixels.size() != side * side) {
-            throw std::invalid_argument("a window icon image is square with a pixel for each place");
+            throw std::invalid_argument(
+                "a window icon image is square with a pixel for each place");
         }
         const std::string sides = std::to_string(image.size);
         body += "    // " + sides + " x " + sides + "\n    " + sides + ", " + sides + ",";
