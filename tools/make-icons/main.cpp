@@ -33,6 +33,7 @@ void WriteIcons(const std::filesystem::path& folder)
 void WriteWindowIconSource(const std::filesystem::path& path)
 {
     std::vector<SquareImage> images;
+    images.reserve(kWindowIconSizes.size());
     for (const int size : kWindowIconSizes) {
         images.push_back({size, RenderIcon(size)});
     }

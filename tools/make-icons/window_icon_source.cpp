@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +16,13 @@ std::string Hex(std::uint32_t word)
     std::array<char, 16> text{};
     (void)std::snprintf(text.data(), text.size(), "0x%08X", static_cast<unsigned>(word));
     return text.data();
+}
+
+void Append(std::string& out, std::initializer_list<std::string_view> parts)
+{
+    for (const std::string_view part : parts) {
+        out += part;
+    }
 }
 
 } // namespace
@@ -29,10 +38,11 @@ std::string WindowIconSource(std::span<const SquareImage> images)
                 "a window icon image is square with a pixel for each place");
         }
         const std::string sides = std::to_string(image.size);
-        body += "    // " + sides + " x " + sides + "\n    " + sides + ", " + sides + ",";
+        Append(body, {"    // ", sides, " x ", sides, "\n    ", sides, ", ", sides, ","});
         for (std::size_t i = 0; i < image.pixels.size(); ++i) {
             body += i % kWordsPerLine == 0 ? "\n    " : " ";
-            body += Hex(image.pixels[i]) + ",";
+            body += Hex(image.pixels[i]);
+            body += ",";
         }
         body += "\n";
         words += 2 + image.pixels.size();
