@@ -15,6 +15,7 @@
 #include <array>
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -204,12 +205,8 @@ void X11FormPeer::SetIdentity()
 
 void X11FormPeer::SetIcon()
 {
-    const std::vector<unsigned long> icon =
-        WindowIconProperty([this](std::string_view name) { return widgets_.FindResource(name); },
-                           [this](const std::string& message) { widgets_.ShowError(message); });
-    if (!icon.empty()) {
-        SetProperty("_NET_WM_ICON", "CARDINAL", 32, icon.data(), static_cast<int>(icon.size()));
-    }
+    const std::span<const unsigned long> icon = WindowIconProperty();
+    SetProperty("_NET_WM_ICON", "CARDINAL", 32, icon.data(), static_cast<int>(icon.size()));
 }
 
 void X11FormPeer::HandleEvent(XEvent& event)

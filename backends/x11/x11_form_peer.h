@@ -40,7 +40,7 @@ private:
     void SetHints();
     // The title, window type and owning process.
     void SetIdentity();
-    // The application icon; an embedded image that is damaged is left out with a message.
+    // The application icon, compiled in.
     void SetIcon();
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
