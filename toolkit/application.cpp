@@ -42,6 +42,14 @@ void LoadFromResource(TForm& form, const FormClass& formClass, const WidgetSet& 
 
 TApplication* const Application = &theApplication;
 
+const ProgramIdentity& TApplication::Identity()
+{
+    // From the build's definitions on this file.
+    static constexpr ProgramIdentity kIdentity{BURNING_SHIP_NAME, BURNING_SHIP_WINDOW_CLASS,
+                                               BURNING_SHIP_APP_ID, BURNING_SHIP_VERSION};
+    return kIdentity;
+}
+
 TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet)
     : TComponent(nullptr), widgetSet_(std::move(widgetSet))
 {}
