@@ -6,12 +6,12 @@
 #include "toolkit/button.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "toolkit/tab_order.h"
 #include "utf16.h"
 #include "win32_widget_set.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 namespace toolkit {
@@ -188,16 +188,7 @@ void Win32FormPeer::Detach()
 // Tab order is the order in which the buttons are made.
 void Win32FormPeer::CreateButtons()
 {
-    std::vector<TButton*> buttons;
-    for (TControl* control : form_.Controls()) {
-        if (auto* button = dynamic_cast<TButton*>(control)) {
-            buttons.push_back(button);
-        }
-    }
-    std::stable_sort(buttons.begin(), buttons.end(), [](const TButton* a, const TButton* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
-    for (TButton* button : buttons) {
+    for (TButton* button : ButtonsInTabOrder(form_)) {
         const int id = kFirstButtonId + static_cast<int>(buttons_.size());
         buttons_.push_back(
             std::make_unique<Win32Button>(*button, window_, id, widgets_.MessageFont()));
