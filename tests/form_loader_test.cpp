@@ -4,6 +4,7 @@
 #include "toolkit/form_loader.h"
 #include "toolkit/form_reader.h"
 #include "toolkit/paint_box.h"
+#include "support/test_form.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,7 @@ namespace {
 
 using namespace toolkit;
 
-class TTestForm : public TForm {
-public:
-    using TForm::TForm;
-
-    TButton* Button1 = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-    int clicks = 0;
-    TObject* sender = nullptr;
-
-    void Button1Click(TObject* from)
-    {
-        ++clicks;
-        sender = from;
-    }
-
-    static const FormClass& Published()
-    {
-        static const FormClass published = FormClass("TTestForm")
-                                               .Field("Button1", &TTestForm::Button1)
-                                               .Field("PaintBox1", &TTestForm::PaintBox1)
-                                               .Method("Button1Click", &TTestForm::Button1Click);
-        return published;
-    }
-};
+using test_support::TTestForm;
 
 const char* const kGood = R"(Test: TTestForm {
     Caption = "A test"
