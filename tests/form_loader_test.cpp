@@ -123,4 +123,62 @@ TEST_F(FormLoaderTest, MalformedDescriptionsNameTheLineAndTheProblem)
     }
 }
 
+// Created while no description is required, as a form of the toolkit's own might be.
+class FormWithoutRequiredDescriptionTest : public ::testing::Test {
+protected:
+    FormWithoutRequiredDescriptionTest() { RequireDerivedFormResource = false; }
+    ~FormWithoutRequiredDescriptionTest() override { RequireDerivedFormResource = required_; }
+    FormWithoutRequiredDescriptionTest(const FormWithoutRequiredDescriptionTest&) = delete;
+    FormWithoutRequiredDescriptionTest&
+    operator=(const FormWithoutRequiredDescriptionTest&) = delete;
+    FormWithoutRequiredDescriptionTest(FormWithoutRequiredDescriptionTest&&) = delete;
+    FormWithoutRequiredDescriptionTest& operator=(FormWithoutRequiredDescriptionTest&&) = delete;
+
+    bool required_ = RequireDerivedFormResource;
+    MemoryWidgetSet* widgets_ = new MemoryWidgetSet; // NOLINT: app_ owns it
+    TApplication app_{std::unique_ptr<MemoryWidgetSet>(widgets_)};
+};
+
+// No fields, nothing to make: an empty form is all there is to it.
+class TBlankForm : public TForm {
+public:
+    using TForm::TForm;
+
+    static const FormClass& Published()
+    {
+        static const FormClass published("TBlankForm");
+        return published;
+    }
+};
+
+TEST_F(FormWithoutRequiredDescriptionTest, MissingOneIsAnErrorWhenTheFieldsNeedIt)
+{
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    EXPECT_EQ(form, nullptr) << "never a form with null controls";
+    ASSERT_EQ(widgets_->Errors().size(), 1U);
+    const std::string& message = widgets_->Errors()[0];
+    EXPECT_NE(message.find("Form resource TTESTFORM not found"), std::string::npos) << message;
+    EXPECT_NE(message.find("Button1, PaintBox1"), std::string::npos) << message;
+    EXPECT_EQ(app_.ExitCode(), 1);
+    EXPECT_EQ(app_.ComponentCount(), 0U);
+}
+
+TEST_F(FormWithoutRequiredDescriptionTest, FieldlessFormIsEmptyAndAPresentOneLoads)
+{
+    TBlankForm* blank = nullptr;
+    app_.CreateForm(blank);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->ComponentCount(), 0U);
+
+    widgets_->SetResource("TTESTFORM", kGood);
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->Button1, nullptr);
+    EXPECT_NE(form->PaintBox1, nullptr);
+    EXPECT_TRUE(widgets_->Errors().empty());
+    EXPECT_EQ(app_.ExitCode(), 0);
+}
+
 } // namespace

@@ -12,7 +12,8 @@
 
 namespace toolkit {
 
-// When set, a form class can only be created from its stored description.
+// When set, a form class can only be created from its stored description. When clear, only a
+// form class without fields can do without one.
 extern bool RequireDerivedFormResource;
 
 class TApplication : public TComponent {
