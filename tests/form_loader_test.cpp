@@ -1,10 +1,10 @@
 // Building a form from a description: what binds, and every way a description can be wrong.
 #include "backends/memory/memory_widget_set.h"
+#include "support/test_form.h"
 #include "toolkit/application.h"
 #include "toolkit/form_loader.h"
 #include "toolkit/form_reader.h"
 #include "toolkit/paint_box.h"
-#include "support/test_form.h"
 
 #include <gtest/gtest.h>
 

@@ -356,7 +356,7 @@ TEST(Utf8Test, DecodesEachLengthUpToItsLimits)
     } cases[] = {
         {"A\xC3\xA9", U'A', 1},
         {"\xC2\x80", 0x80, 2},
-        {"\xC3\xA9" "A", 0xE9, 2},
+        {"\xC3\xA9z", 0xE9, 2},
         {"\xDF\xBF", 0x7FF, 2},
         {"\xE0\xA0\x80", 0x800, 3},
         {"\xE2\x82\xAC", 0x20AC, 3},

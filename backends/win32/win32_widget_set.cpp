@@ -90,8 +90,8 @@ void TWin32WidgetSet::ShowError(std::string_view message)
 // program was started with one, shows the warning instead.
 void TWin32WidgetSet::ShowWarning(std::string_view message)
 {
-    const std::string line = std::string(TApplication::Identity().name) + ": " +
-                             std::string(message) + "\n";
+    const std::string line =
+        std::string(TApplication::Identity().name) + ": " + std::string(message) + "\n";
     OutputDebugStringW(Utf8ToUtf16(line).c_str());
     (void)std::fputs(line.c_str(), stderr);
 }

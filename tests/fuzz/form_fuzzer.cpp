@@ -2,12 +2,12 @@
 // reader or loader rejects it with a FormError that names a line of the text. Anything else (a
 // crash, another exception, a leak, a sanitizer report) is a fault.
 #include "backends/memory/memory_widget_set.h"
+#include "support/test_form.h"
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/form_loader.h"
 #include "toolkit/form_reader.h"
 #include "toolkit/paint_box.h"
-#include "support/test_form.h"
 
 #include <algorithm>
 #include <cstdint>
