@@ -78,8 +78,8 @@ TEST(RenderFullGrid, StartsAtThePaintAreasTopLeftCorner)
     const DecodedPng paintArea = Render(folder, {});
     const DecodedPng grid = Render(folder, {"--full-grid"});
     const MainLayout& layout = StoredMainLayout();
-    ASSERT_EQ(grid.width, layout.clientWidth + 1);
-    ASSERT_EQ(grid.height, layout.clientHeight);
+    ASSERT_EQ(grid.width, 2 * (layout.clientWidth / 2) + 1);
+    ASSERT_EQ(grid.height, 2 * (layout.clientHeight / 2) + 1);
     for (int y = 0; y < paintArea.height; ++y) {
         for (int x = 0; x < paintArea.width; ++x) {
             ASSERT_EQ(grid.At(x, y), paintArea.At(x, y)) << x << ", " << y;

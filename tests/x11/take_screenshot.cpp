@@ -2,14 +2,12 @@
 // The README's screenshot: the real window after a click, on a private X server, captured once
 // its picture is exact and saved as the PNG file named on the command line. A tool run by
 // scripts/update-screenshot, not a test.
-#include "png_encoder.h"
+#include "pngfile/png_writer.h"
 #include "real_window_fixture.h"
 
 #include <chrono>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <vector>
 
 namespace {
 
@@ -33,14 +31,7 @@ int TakeScreenshot(const char* path)
         return 1;
     }
     const Capture shown = client.Grab({0, 0, layout.clientWidth, layout.clientHeight});
-    const std::vector<std::uint8_t> png =
-        EncodePng(shown.width, shown.height, shown.pixels, PngChannels::Rgb);
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!file.flush()) {
-        std::cerr << "take-screenshot: cannot write " << path << '\n';
-        return 1;
-    }
+    pngfile::WritePng(path, shown.width, shown.height, shown.pixels, pngfile::Channels::Rgb);
     return 0;
 }
 
