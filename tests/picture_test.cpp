@@ -1,17 +1,13 @@
 // The whole picture that a click leaves in the paint area, on the in-memory back end.
-#include "fractal/burning_ship.h"
-#include "fractal/extended_precision.h"
 #include "main_window_fixture.h"
 
 #include <array>
+#include <numeric>
 #include <vector>
 
 namespace {
 
 using toolkit::TColor;
-
-constexpr int kPaintWidth = 816;
-constexpr int kPaintHeight = 632;
 
 struct ShadeCounts {
     int black = 0;
@@ -24,22 +20,14 @@ protected:
 
     [[nodiscard]] std::vector<TColor> PaintArea() const
     {
+        const toolkit::Rect area = Layout().paintArea;
         std::vector<TColor> pixels;
-        for (int y = 0; y < kPaintHeight; ++y) {
-            for (int x = 0; x < kPaintWidth; ++x) {
+        for (int y = 0; y < area.Height(); ++y) {
+            for (int x = 0; x < area.Width(); ++x) {
                 pixels.push_back(PaintPixel(x, y));
             }
         }
         return pixels;
-    }
-
-    // The grid offset's colour as a click at this client size paints it.
-    static TColor Expected(int x, int y)
-    {
-        const fractal::ExtendedPrecision precision;
-        const int k = fractal::EscapeCount(x, y);
-        return k < fractal::kStepCap ? toolkit::RGBToColor(fractal::ShadeOf(k)->red, 0, 0)
-                                     : toolkit::clBlack;
     }
 };
 
@@ -62,7 +50,7 @@ TEST_F(PictureTest, ShadesAtTheStoredSize)
     form_->Button1->Click();
     const ShadeCounts counts = Count(PaintArea());
     EXPECT_EQ(counts.black, 81011);
-    EXPECT_EQ(kPaintWidth * kPaintHeight - counts.black, 434701);
+    EXPECT_EQ(std::accumulate(counts.reds.begin(), counts.reds.end(), 0), 434701);
     EXPECT_EQ(counts.reds[50], 0);
     EXPECT_EQ(counts.reds[100], 67796);
     EXPECT_EQ(counts.reds[150], 200536);
@@ -115,18 +103,16 @@ TEST_F(PictureTest, ResizedWindowMovesTheGridCentre)
 {
     Peer().Resize(1000, 700);
     form_->Button1->Click();
-    EXPECT_EQ(form_->PaintBox1->Width(), kPaintWidth);
+    EXPECT_EQ(form_->PaintBox1->Width(), Layout().paintArea.Width());
     EXPECT_EQ(form_->PaintBox1->Canvas()->Width(), 1000);
-    for (const auto& [x, y] : {std::pair{0, 0}, {500, 350}, {815, 631}, {123, 456}}) {
-        EXPECT_EQ(PaintPixel(x, y), Expected(x - 500, y - 350)) << x << ", " << y;
-    }
+    EXPECT_EQ(Differences(PaintAreaShown(), ExpectedPaintArea(1000, 700)), 0);
 }
 
 TEST_F(PictureTest, OddClientWidthGivesTheSameHalfWidth)
 {
     form_->Button1->Click();
     const std::vector<TColor> even = PaintArea();
-    Peer().Resize(865, 687);
+    Peer().Resize(Layout().clientWidth + 1, Layout().clientHeight);
     form_->Button1->Click();
     EXPECT_EQ(PaintArea(), even);
 }

@@ -3,12 +3,10 @@
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
 #include "covering_window.h"
-#include "expected_picture.h"
-#include "program_process.h"
+#include "loaded_main_window.h"
+#include "real_window_fixture.h"
 #include "toolkit/application.h"
 #include "toolkit/embedded_resources.h"
-#include "virtual_x_server.h"
-#include "x_test_client.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +26,10 @@ using namespace std::chrono_literals;
 using toolkit::Rect;
 
 // Wine starts in seconds, but its first start in a test run can take much longer.
-constexpr auto kStartTimeout = 60s;
-constexpr auto kPictureTimeout = 20s;
-
-class WineWindowTest : public ::testing::Test {
+class WineWindowTest : public RealWindowTest {
 protected:
+    WineWindowTest() : RealWindowTest(Launch{{"wine", BURNING_SHIP_WINDOWS_EXE}, 60s, 20s}) {}
+
     static void SetUpTestSuite()
     {
         setenv("WINEPREFIX", BURNING_SHIP_WINE_PREFIX, 1);
@@ -48,26 +45,12 @@ protected:
         stop.Wait(20s);
     }
 
-    // Starts the program and waits until exactly one window of it shows, titled title.
-    void Start(std::vector<std::string> command = {"wine", BURNING_SHIP_WINDOWS_EXE},
-               const std::string& title = "Form1")
+    // Starts the program and waits until its one window shows with the form's caption.
+    void Start()
     {
-        program_ = std::make_unique<ProgramProcess>(std::move(command));
-        client_ = std::make_unique<XTestClient>();
-        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kStartTimeout), 1) << "one window";
-        ASSERT_EQ(client_->Title(), title);
+        RealWindowTest::Start();
+        ASSERT_EQ(client_->Title(), LoadMainWindow().caption);
     }
-
-    // Waits until the paint area shows the picture for this client size.
-    void ExpectPicture(int clientWidth = 864, int clientHeight = 687)
-    {
-        EXPECT_EQ(WaitForPicture(*client_, clientWidth, clientHeight, kPictureTimeout), 0)
-            << "pixels differ";
-    }
-
-    VirtualXServer server_;
-    std::unique_ptr<ProgramProcess> program_;
-    std::unique_ptr<XTestClient> client_;
 };
 
 // Without a window manager, Wine's X window is the client area; the frame Wine would draw
@@ -75,24 +58,30 @@ protected:
 TEST_F(WineWindowTest, OpensAtItsPlaceWithItsClientSize)
 {
     Start();
+    const LoadedMainWindow loaded = LoadMainWindow();
     const WindowPlace place = client_->Place();
-    EXPECT_EQ(place.width, 864);
-    EXPECT_EQ(place.height, 687);
-    EXPECT_GT(place.x, 277);
-    EXPECT_LE(place.x, 277 + 12) << "a left border, not a default position";
-    EXPECT_GT(place.y, 1 + 12);
-    EXPECT_LE(place.y, 1 + 48) << "a caption and a border, not a default position";
+    EXPECT_EQ(place.width, loaded.clientWidth);
+    EXPECT_EQ(place.height, loaded.clientHeight);
+    EXPECT_GT(place.x, loaded.left);
+    EXPECT_LE(place.x, loaded.left + 12) << "a left border, not a default position";
+    EXPECT_GT(place.y, loaded.top + 12);
+    EXPECT_LE(place.y, loaded.top + 48) << "a caption and a border, not a default position";
 }
 
 TEST_F(WineWindowTest, ClickDrawsThePictureExactly)
 {
     Start();
     // Wine shows the window before its first paint: wait for the form's face.
+    const Rect area = Layout().paintArea;
+    const int middleX = area.Width() / 2;
+    const int middleY = area.Height() / 2;
     const Capture background = client_->WaitFor(
-        kPaintArea, [](const Capture& c) { return c.At(400, 300) != 0; }, kPictureTimeout);
-    EXPECT_NE(background.At(400, 300), 0U) << "the form's face, not black";
-    EXPECT_EQ(background.At(0, 0), background.At(400, 300)) << "one colour before the click";
-    client_->Click(kButtonX, kButtonY);
+        area, [&](const Capture& c) { return c.At(middleX, middleY) != 0; },
+        launch_.pictureTimeout);
+    EXPECT_NE(background.At(middleX, middleY), 0U) << "the form's face, not black";
+    EXPECT_EQ(background.At(0, 0), background.At(middleX, middleY))
+        << "one colour before the click";
+    ClickButton();
     ExpectPicture();
 }
 
@@ -129,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WineKeyTest,
 TEST_F(WineWindowTest, PictureStaysThroughCoveringAndUnmapping)
 {
     Start();
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     ExpectPicture();
     const WindowPlace place = client_->Place();
     {
@@ -145,11 +134,11 @@ TEST_F(WineWindowTest, PictureStaysThroughCoveringAndUnmapping)
 TEST_F(WineWindowTest, ResizeKeepsThePictureAndTheNextClickFollowsTheNewSize)
 {
     Start();
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     ExpectPicture();
     client_->Resize(1000, 700);
     ExpectPicture(); // the old picture, still in place
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     ExpectPicture(1000, 700);
     EXPECT_EQ(client_->Place().width, 1000);
     EXPECT_EQ(client_->Place().height, 700);
@@ -158,7 +147,7 @@ TEST_F(WineWindowTest, ResizeKeepsThePictureAndTheNextClickFollowsTheNewSize)
 TEST_F(WineWindowTest, CloseRequestEndsWithStatusZero)
 {
     Start();
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     ExpectPicture();
     client_->RequestClose();
     EXPECT_EQ(program_->Wait(20s), 0);
@@ -168,7 +157,7 @@ TEST_F(WineWindowTest, BurstOfClicksEndsWithTheExactPicture)
 {
     Start();
     for (int click = 0; click < 50; ++click) {
-        client_->Click(kButtonX, kButtonY);
+        ClickButton();
     }
     ExpectPicture();
     EXPECT_FALSE(program_->Wait(0s).has_value()) << "still running after the burst";
@@ -180,7 +169,7 @@ TEST_F(WineWindowTest, BurstOfClicksEndsWithTheExactPicture)
 TEST_F(WineWindowTest, CloseDuringADrawingEndsWithStatusZero)
 {
     Start();
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     client_->RequestClose();
     EXPECT_EQ(program_->Wait(20s), 0);
 }
@@ -262,8 +251,8 @@ TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
 
     const std::string log = ::testing::TempDir() + "burning-ship-" + broken.name + ".log";
     const std::string program = PatchedProgram(broken);
-    Start({"sh", "-c", R"(WINEDEBUG=-all,trace+win exec wine "$0" 2>"$1")", program, log},
-          "burning-ship");
+    StartCommand({"sh", "-c", R"(WINEDEBUG=-all,trace+win exec wine "$0" 2>"$1")", program, log});
+    ASSERT_EQ(client_->Title(), BURNING_SHIP_NAME) << "the message box";
     const WindowPlace box = client_->Place();
     client_->MovePointer(box.width / 2, box.height / 2); // keys go to the window under the pointer
     client_->PressKey("Return");

@@ -1,12 +1,9 @@
 // The real program under valgrind's memcheck on a private X server: started, clicked, resized,
 // clicked and closed, with no memory error and no definite or indirect leak. Pixels are not
 // compared: memcheck computes long double in 64 bits, not 80.
-#include "expected_picture.h"
 #include "present_counter.h"
 #include "process_stats.h"
-#include "program_process.h"
-#include "virtual_x_server.h"
-#include "x_test_client.h"
+#include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,39 +48,50 @@ std::string Summary(const std::string& log)
     return summary;
 }
 
-TEST(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
+// The log of this test process's run.
+std::filesystem::path LogFile()
 {
-    VirtualXServer server;
-    const std::filesystem::path log =
-        std::filesystem::temp_directory_path() /
-        ("burning-ship-memcheck-" + std::to_string(getpid()) + ".log");
-    ProgramProcess program(
-        {VALGRIND_PROGRAM, "--error-exitcode=" + std::to_string(kErrorStatus), "--leak-check=full",
-         "--num-callers=40", "--show-leak-kinds=definite,indirect",
-         "--errors-for-leak-kinds=definite,indirect", "--suppressions=" MEMCHECK_SUPPRESSIONS,
-         "--log-file=" + log.string(), BURNING_SHIP_PROGRAM});
-    XTestClient client;
-    ASSERT_EQ(client.WaitForWindows(program.Pid(), 60s), 1);
-    ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms, 60s));
-    PresentCounter presents(client.Window(), kPaintArea);
+    return std::filesystem::temp_directory_path() /
+           ("burning-ship-memcheck-" + std::to_string(getpid()) + ".log");
+}
+
+// The program under memcheck; it starts and draws many times slower than on its own.
+class Memcheck : public RealWindowTest {
+protected:
+    Memcheck()
+        : RealWindowTest(Launch{
+              {VALGRIND_PROGRAM, "--error-exitcode=" + std::to_string(kErrorStatus),
+               "--leak-check=full", "--num-callers=40", "--show-leak-kinds=definite,indirect",
+               "--errors-for-leak-kinds=definite,indirect", "--suppressions=" MEMCHECK_SUPPRESSIONS,
+               "--log-file=" + LogFile().string(), BURNING_SHIP_PROGRAM},
+              60s,
+              120s})
+    {}
+};
+
+TEST_F(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
+{
+    Start();
+    ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 500ms, 60s));
+    PresentCounter presents(client_->Window(), Layout().paintArea);
 
     int shown = presents.Count();
-    client.Click(kButtonX, kButtonY);
+    ClickButton();
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the first picture";
 
-    client.Resize(1000, 700);
-    ASSERT_TRUE(WaitUntilIdle(program.Pid(), 500ms, 60s));
+    client_->Resize(1000, 700);
+    ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 500ms, 60s));
     shown = presents.Count();
-    client.Click(kButtonX, kButtonY);
+    ClickButton();
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the picture after the resize";
 
-    client.RequestClose();
-    const std::optional<int> status = program.Wait(120s);
-    const std::string report = ReadFile(log);
-    std::filesystem::remove(log);
+    client_->RequestClose();
+    const std::optional<int> status = program_->Wait(120s);
+    const std::string report = ReadFile(LogFile());
+    std::filesystem::remove(LogFile());
     std::cout << Summary(report);
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
-    EXPECT_EQ(*status, 0) << report << program.StandardError();
+    EXPECT_EQ(*status, 0) << report << program_->StandardError();
 }
 
 } // namespace

@@ -1,64 +1,45 @@
 // The real program in a real window on a private X server, driven with real input.
-#include "expected_picture.h"
-#include "program_process.h"
-#include "virtual_x_server.h"
-#include "x_test_client.h"
+#include "loaded_main_window.h"
+#include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
-#include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public RealWindowTest {
 protected:
-    void Start(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), BURNING_SHIP_PROGRAM);
-        program_ = std::make_unique<ProgramProcess>(std::move(arguments));
-        client_ = std::make_unique<XTestClient>();
-        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1)
-            << "exactly one window";
-    }
-
-    // Waits until the paint area shows the picture for this client size.
-    void ExpectPicture(int clientWidth = 864, int clientHeight = 687)
-    {
-        EXPECT_EQ(WaitForPicture(*client_, clientWidth, clientHeight, kWindowTimeout), 0)
-            << "pixels differ";
-    }
-
-    VirtualXServer server_;
-    std::unique_ptr<ProgramProcess> program_;
-    std::unique_ptr<XTestClient> client_;
+    WindowTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
 };
 
+// The one check of the real window against the window its description makes.
 TEST_F(WindowTest, OpensOneWindowAtItsPlaceWhateverTheArguments)
 {
     Start({"--geometry", "10x10", "-display", ":0"});
+    const LoadedMainWindow loaded = LoadMainWindow();
     const WindowPlace place = client_->Place();
-    EXPECT_EQ(place.x, 277);
-    EXPECT_EQ(place.y, 1);
-    EXPECT_EQ(place.width, 864);
-    EXPECT_EQ(place.height, 687);
-    EXPECT_EQ(client_->Title(), "Form1");
-    EXPECT_EQ(client_->ClassHint(), "burning-ship/BurningShip");
+    EXPECT_EQ(place.x, loaded.left);
+    EXPECT_EQ(place.y, loaded.top);
+    EXPECT_EQ(place.width, loaded.clientWidth);
+    EXPECT_EQ(place.height, loaded.clientHeight);
+    EXPECT_EQ(client_->Title(), loaded.caption);
+    EXPECT_EQ(client_->ClassHint(), BURNING_SHIP_CLASS_HINT);
 }
 
 TEST_F(WindowTest, ClickDrawsThePictureExactly)
 {
     Start();
     // The window's own background, once the first exposure has been answered.
-    const auto background = [](const Capture& c) {
-        return c.At(0, 0) == 0xF0F0F0U && c.At(400, 300) == 0xF0F0F0U;
+    const toolkit::Rect area = Layout().paintArea;
+    const auto background = [&](const Capture& c) {
+        return c.At(0, 0) == 0xF0F0F0U && c.At(area.Width() / 2, area.Height() / 2) == 0xF0F0F0U;
     };
-    EXPECT_TRUE(background(client_->WaitFor(kPaintArea, background, kWindowTimeout)));
-    client_->Click(kButtonX, kButtonY);
+    EXPECT_TRUE(background(client_->WaitFor(area, background, kWindowTimeout)));
+    ClickButton();
     ExpectPicture();
 }
 
@@ -73,7 +54,7 @@ TEST_F(WindowTest, SpaceClicksTheFocusedButton)
 TEST_F(WindowTest, PictureStaysThroughUnmapAndMap)
 {
     Start();
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     ExpectPicture();
     client_->Unmap();
     client_->Map();
@@ -85,14 +66,14 @@ TEST_F(WindowTest, ClickAfterResizeFollowsTheNewClientSize)
 {
     Start();
     client_->Resize(1000, 700);
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     ExpectPicture(1000, 700);
 }
 
 TEST_F(WindowTest, CloseRequestEndsWithStatusZero)
 {
     Start();
-    client_->Click(kButtonX, kButtonY);
+    ClickButton();
     client_->RequestClose();
     EXPECT_EQ(program_->Wait(10s), 0);
 }

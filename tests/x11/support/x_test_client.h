@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The test's own X connection: finds the program's window, drives it with real input through
 // XTest and captures what the screen shows.
 #pragma once
 
+#include "image.h"
 #include "toolkit/geometry.h"
 
 #include <chrono>
@@ -17,17 +19,8 @@ struct _XDisplay;
 // How long a window may take to show, and a picture to appear, on a loaded machine.
 inline constexpr std::chrono::seconds kWindowTimeout{30};
 
-// A captured part of the screen, rows of 0x00RRGGBB.
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    [[nodiscard]] std::uint32_t At(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y * width + x)];
-    }
-};
+// A captured part of the screen.
+using Capture = Image;
 
 struct WindowPlace {
     int x = 0; // of the client area, on the screen
@@ -55,7 +48,14 @@ public:
     // Input as a user gives it, at client coordinates.
     void MovePointer(int x, int y);
     void Click(int x, int y);
+    // The first pointer button pressed at (x, y) and held there, then let go where the pointer is.
+    void Hold(int x, int y);
+    void Release();
     void PressKey(const char* keysymName);
+
+    // The keyboard focus given to the window, or taken from it to no window at all.
+    void Focus();
+    void Unfocus();
 
     void Unmap();
     void Map();

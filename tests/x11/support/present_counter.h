@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the images the program puts over the whole paint area of its window, as the X server's
 // DAMAGE extension reports them: each click's picture is one, so clicks handled can be counted.
 // The damage that watching starts with, and a resize's repaint of the whole window, count too.

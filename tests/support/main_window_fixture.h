@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The program's main window on the in-memory back end, made as the program makes it.
 #pragma once
 
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
+#include "expected_picture.h"
+#include "image.h"
+#include "main_layout.h"
 #include "toolkit/application.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,23 @@ protected:
         const toolkit::Rect area = form_->PaintBox1->BoundsRect();
         return toolkit::ToColor(form_->ClientSurface().At(area.left + x, area.top + y));
     }
+
+    // The whole client area as it is now.
+    [[nodiscard]] Image ClientArea() const
+    {
+        const toolkit::Surface& surface = form_->ClientSurface();
+        return {
+            surface.Width(), surface.Height(), {surface.Pixels().begin(), surface.Pixels().end()}};
+    }
+
+    // The part of the paint area that the client area shows, from its top-left corner.
+    [[nodiscard]] Image PaintAreaShown() const
+    {
+        const toolkit::Surface& surface = form_->ClientSurface();
+        return Crop(ClientArea(), ShownPaintArea(surface.Width(), surface.Height()));
+    }
+
+    [[nodiscard]] static const MainLayout& Layout() { return StoredMainLayout(); }
 
     toolkit::MemoryWidgetSet* widgets_ = new toolkit::MemoryWidgetSet; // NOLINT: app_ owns it
     toolkit::TApplication app_{std::unique_ptr<toolkit::WidgetSet>(widgets_)};

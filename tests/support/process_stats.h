@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What /proc tells about a running program: its resident memory and whether it is busy.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_test_client.h"
 
 #include <X11/Xatom.h>
@@ -150,11 +151,36 @@ void XTestClient::Click(int x, int y)
     XSync(display_, False);
 }
 
+void XTestClient::Hold(int x, int y)
+{
+    MovePointer(x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Release()
+{
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XTestClient::PressKey(const char* keysymName)
 {
     const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysymName));
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Focus()
+{
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Unfocus()
+{
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
     XSync(display_, False);
 }
 

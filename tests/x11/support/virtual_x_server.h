@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private Xvfb server for one test process, so real-window tests run side by side.
 #pragma once
 

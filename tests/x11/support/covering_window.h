@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain X window that the test puts over part of the program's window, as another program's
 // window would cover it; taking it away leaves the program to show that part again.
 #pragma once

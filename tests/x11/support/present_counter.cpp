@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "present_counter.h"
 
 #include <X11/Xlib.h>

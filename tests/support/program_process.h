@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program under test, started as a child process with its standard error captured.
 #pragma once
 
