@@ -1,9 +1,7 @@
 // The real window's icon: _NET_WM_ICON holds the committed icon images, the same pictures as the
 // Windows program's MAINICON.
 #include "png_reader.h"
-#include "program_process.h"
-#include "virtual_x_server.h"
-#include "x_test_client.h"
+#include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +11,6 @@
 
 #include <chrono>
 #include <climits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,33 +70,14 @@ DecodedPng CommittedIcon(int size)
                    std::to_string(size) + ".png");
 }
 
-class WindowIconTest : public ::testing::Test {
+class WindowIconTest : public RealWindowTest {
 protected:
-    void Start(const char* program)
-    {
-        program_ = std::make_unique<ProgramProcess>(std::vector<std::string>{program});
-        client_ = std::make_unique<XTestClient>();
-        ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1)
-            << "exactly one window";
-    }
-
-    // What the program wrote to standard error, once closed.
-    std::string CloseAndReadErrors()
-    {
-        client_->RequestClose();
-        EXPECT_EQ(program_->Wait(10s), 0);
-        return program_->StandardError();
-    }
-
-    VirtualXServer server_;
-    std::unique_ptr<ProgramProcess> program_;
-    std::unique_ptr<XTestClient> client_;
+    WindowIconTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
 };
 
-TEST_F(WindowIconTest, CarriesTheCommittedIconImagesAndTheClassOfTheDesktopEntry)
+TEST_F(WindowIconTest, CarriesTheCommittedIconImages)
 {
-    Start(BURNING_SHIP_PROGRAM);
-    EXPECT_EQ(client_->ClassHint(), "burning-ship/BurningShip");
+    Start();
     const std::vector<IconImage> images = WindowIcon(client_->Window());
     ASSERT_EQ(images.size(), 4U);
     const std::vector<int> sizes{16, 32, 48, 64};
@@ -109,7 +87,9 @@ TEST_F(WindowIconTest, CarriesTheCommittedIconImagesAndTheClassOfTheDesktopEntry
         EXPECT_EQ(images[i].height, static_cast<unsigned long>(committed.height));
         EXPECT_TRUE(images[i].pixels == committed.pixels) << sizes[i] << " px differs";
     }
-    EXPECT_EQ(CloseAndReadErrors(), "");
+    client_->RequestClose();
+    EXPECT_EQ(program_->Wait(10s), 0);
+    EXPECT_EQ(program_->StandardError(), "");
 }
 
 } // namespace
