@@ -3,7 +3,7 @@
 # in resources/, the icon and manifest as its build made them, the version of its build; a 32-bit
 # GUI program; and imports from the DLLs of Windows only, so that it runs without the MinGW
 # runtime beside it.
-# Usage: check_resources.sh <program.exe> <source folder>
+# Usage: check_resources.sh <program.exe> <source folder>; the .exe is at the top of its build.
 set -eu
 exe=$1
 resources=$2/resources
