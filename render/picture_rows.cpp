@@ -1,6 +1,7 @@
 #include "picture_rows.h"
 
 #include "fractal/burning_ship.h"
+#include "window_layout.h"
 
 #include <algorithm>
 
@@ -12,8 +13,8 @@ PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureExtent extent)
     const int gridWidth = 2 * layout.halfWidth + 1;
     const int gridHeight = 2 * layout.halfHeight + 1;
     const bool full = extent == PictureExtent::FullGrid;
-    layout.width = full ? gridWidth : kPaintAreaWidth;
-    layout.height = full ? gridHeight : kPaintAreaHeight;
+    layout.width = full ? gridWidth : MainWindowLayout().paintWidth;
+    layout.height = full ? gridHeight : MainWindowLayout().paintHeight;
     layout.gridRight = std::min(gridWidth, layout.width);
     layout.gridBottom = std::min(gridHeight, layout.height);
     return layout;

@@ -9,13 +9,12 @@
 #include <span>
 #include <vector>
 
-// PaintBox1's size in resources/Unit1.form; the tests hold the render to the window's picture.
-inline constexpr int kPaintAreaWidth = 816;
-inline constexpr int kPaintAreaHeight = 632;
-
 enum class PictureExtent {
-    PaintArea, // black, then the grid from the paint area's top-left corner, cut off at its edges
-    FullGrid,  // every grid point, (2 * (width / 2) + 1) x (2 * (height / 2) + 1)
+    // The main window's paint area: black, then the grid from its top-left corner, cut off at its
+    // edges.
+    PaintArea,
+    // Every grid point, (2 * (width / 2) + 1) x (2 * (height / 2) + 1).
+    FullGrid,
 };
 
 // Where the grid lies in the image: its point at offset (x, y) from the centre is image pixel

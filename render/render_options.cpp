@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "window_layout.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -50,7 +52,7 @@ void ParseClientSize(std::string_view text, int& width, int& height)
     const std::size_t split = text.find('x');
     if (split == std::string_view::npos) {
         throw UsageError("bad client size \"" + std::string(text) +
-                         "\": expected WIDTHxHEIGHT, such as 864x687");
+                         "\": expected WIDTHxHEIGHT, such as " + MainClientSize());
     }
     width = ParseSide(text.substr(0, split), text, "width");
     height = ParseSide(text.substr(split + 1), text, "height");
@@ -59,6 +61,8 @@ void ParseClientSize(std::string_view text, int& width, int& height)
 RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
 {
     RenderOptions options;
+    options.clientWidth = MainWindowLayout().clientWidth;
+    options.clientHeight = MainWindowLayout().clientHeight;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -72,7 +76,7 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
             options.extent = PictureExtent::FullGrid;
         } else if (argument == kClientOption) {
             if (i + 1 == arguments.size()) {
-                throw UsageError("--client needs a size, such as --client 864x687");
+                throw UsageError("--client needs a size, such as --client " + MainClientSize());
             }
             ParseClientSize(arguments[++i], options.clientWidth, options.clientHeight);
         } else if (argument.starts_with("--client=")) {
@@ -90,14 +94,19 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
 
 std::string RenderUsage()
 {
+    const WindowLayout& window = MainWindowLayout();
     return "Usage: burning-ship-render [--client WIDTHxHEIGHT] [--full-grid] OUT.png\n"
            "\n"
            "Writes the Burning Ship picture that the program's button draws, as an RGB PNG file.\n"
            "\n"
            "  --client WIDTHxHEIGHT  the window's client size that the picture is drawn for,\n"
-           "                         each side 1 to 100000 (default 864x687)\n"
+           "                         each side 1 to 100000 (default " +
+           MainClientSize() +
+           ")\n"
            "  --full-grid            the whole grid of points, (2*(W/2)+1) x (2*(H/2)+1), rather\n"
-           "                         than the 816 x 632 paint area that the window shows\n"
+           "                         than the " +
+           std::to_string(window.paintWidth) + " x " + std::to_string(window.paintHeight) +
+           " paint area that the window shows\n"
            "  -h, --help             show this help and exit\n"
            "\n"
            "OUT.png appears only when complete: the picture goes to a temporary file beside it\n"

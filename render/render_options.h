@@ -12,8 +12,9 @@
 inline constexpr int kLargestClientSide = 100000;
 
 struct RenderOptions {
-    int clientWidth = 864; // the main window's client size in resources/Unit1.form
-    int clientHeight = 687;
+    // The main window's client size unless the command line gives another.
+    int clientWidth = 0;
+    int clientHeight = 0;
     PictureExtent extent = PictureExtent::PaintArea;
     std::string output;
     bool help = false;

@@ -31,6 +31,7 @@ public:
     }
     void Run(toolkit::TApplication&) override {}
     void ShowError(std::string_view) override {}
+    void ShowWarning(std::string_view) override {}
     [[nodiscard]] std::optional<std::string_view> FindResource(std::string_view) const override
     {
         return std::nullopt;

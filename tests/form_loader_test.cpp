@@ -1,5 +1,6 @@
 // Building a form from a description: what binds, and every way a description can be wrong.
 #include "backends/memory/memory_widget_set.h"
+#include "support/test_form.h"
 #include "toolkit/application.h"
 #include "toolkit/form_loader.h"
 #include "toolkit/form_reader.h"
@@ -13,30 +14,7 @@ namespace {
 
 using namespace toolkit;
 
-class TTestForm : public TForm {
-public:
-    using TForm::TForm;
-
-    TButton* Button1 = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-    int clicks = 0;
-    TObject* sender = nullptr;
-
-    void Button1Click(TObject* from)
-    {
-        ++clicks;
-        sender = from;
-    }
-
-    static const FormClass& Published()
-    {
-        static const FormClass published = FormClass("TTestForm")
-                                               .Field("Button1", &TTestForm::Button1)
-                                               .Field("PaintBox1", &TTestForm::PaintBox1)
-                                               .Method("Button1Click", &TTestForm::Button1Click);
-        return published;
-    }
-};
+using test_support::TTestForm;
 
 const char* const kGood = R"(Test: TTestForm {
     Caption = "A test"
@@ -143,6 +121,64 @@ TEST_F(FormLoaderTest, MalformedDescriptionsNameTheLineAndTheProblem)
         }
         delete form; // NOLINT
     }
+}
+
+// Created while no description is required, as a form of the toolkit's own might be.
+class FormWithoutRequiredDescriptionTest : public ::testing::Test {
+protected:
+    FormWithoutRequiredDescriptionTest() { RequireDerivedFormResource = false; }
+    ~FormWithoutRequiredDescriptionTest() override { RequireDerivedFormResource = required_; }
+    FormWithoutRequiredDescriptionTest(const FormWithoutRequiredDescriptionTest&) = delete;
+    FormWithoutRequiredDescriptionTest&
+    operator=(const FormWithoutRequiredDescriptionTest&) = delete;
+    FormWithoutRequiredDescriptionTest(FormWithoutRequiredDescriptionTest&&) = delete;
+    FormWithoutRequiredDescriptionTest& operator=(FormWithoutRequiredDescriptionTest&&) = delete;
+
+    bool required_ = RequireDerivedFormResource;
+    MemoryWidgetSet* widgets_ = new MemoryWidgetSet; // NOLINT: app_ owns it
+    TApplication app_{std::unique_ptr<MemoryWidgetSet>(widgets_)};
+};
+
+// No fields, nothing to make: an empty form is all there is to it.
+class TBlankForm : public TForm {
+public:
+    using TForm::TForm;
+
+    static const FormClass& Published()
+    {
+        static const FormClass published("TBlankForm");
+        return published;
+    }
+};
+
+TEST_F(FormWithoutRequiredDescriptionTest, MissingOneIsAnErrorWhenTheFieldsNeedIt)
+{
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    EXPECT_EQ(form, nullptr) << "never a form with null controls";
+    ASSERT_EQ(widgets_->Errors().size(), 1U);
+    const std::string& message = widgets_->Errors()[0];
+    EXPECT_NE(message.find("Form resource TTESTFORM not found"), std::string::npos) << message;
+    EXPECT_NE(message.find("Button1, PaintBox1"), std::string::npos) << message;
+    EXPECT_EQ(app_.ExitCode(), 1);
+    EXPECT_EQ(app_.ComponentCount(), 0U);
+}
+
+TEST_F(FormWithoutRequiredDescriptionTest, FieldlessFormIsEmptyAndAPresentOneLoads)
+{
+    TBlankForm* blank = nullptr;
+    app_.CreateForm(blank);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->ComponentCount(), 0U);
+
+    widgets_->SetResource("TTESTFORM", kGood);
+    TTestForm* form = nullptr;
+    app_.CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->Button1, nullptr);
+    EXPECT_NE(form->PaintBox1, nullptr);
+    EXPECT_TRUE(widgets_->Errors().empty());
+    EXPECT_EQ(app_.ExitCode(), 0);
 }
 
 } // namespace

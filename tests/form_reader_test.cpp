@@ -1,4 +1,5 @@
 #include "toolkit/form_reader.h"
+#include "toolkit/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -210,9 +211,6 @@ TEST(FormReaderTest, MessageNamesResourceLineAndProblem)
                      "Form resource TFORM1, line 7: expected '=' after property name 'Left'");
         EXPECT_EQ(error.Line(), 7);
     }
-    const FormError loaderError("Main", 3, "unknown class 'TFoo'");
-    EXPECT_STREQ(loaderError.what(), "Form resource Main, line 3: unknown class 'TFoo'");
-    EXPECT_EQ(loaderError.Line(), 3);
 }
 
 TEST(FormReaderTest, RejectsMalformedDescriptions)
@@ -347,11 +345,36 @@ TEST(FormReaderTest, RejectsNulAnywhere)
     }
 }
 
-TEST(FormReaderTest, DescribesKindsForMessages)
+// The code points themselves, which the text renderer draws; which bytes are malformed is
+// covered through the reader above.
+TEST(Utf8Test, DecodesEachLengthUpToItsLimits)
 {
-    EXPECT_EQ(DescribeKind(FormValue::Kind::Integer), "an integer");
-    EXPECT_EQ(DescribeKind(FormValue::Kind::String), "a string");
-    EXPECT_EQ(DescribeKind(FormValue::Kind::Identifier), "an identifier");
+    const struct {
+        std::string_view text;
+        char32_t code;
+        std::size_t length;
+    } cases[] = {
+        {"A\xC3\xA9", U'A', 1},
+        {"\xC2\x80", 0x80, 2},
+        {"\xC3\xA9z", 0xE9, 2},
+        {"\xDF\xBF", 0x7FF, 2},
+        {"\xE0\xA0\x80", 0x800, 3},
+        {"\xE2\x82\xAC", 0x20AC, 3},
+        {"\xED\x9F\xBF", 0xD7FF, 3},
+        {"\xEE\x80\x80", 0xE000, 3},
+        {"\xEF\xBF\xBF", 0xFFFF, 3},
+        {"\xF0\x90\x80\x80", 0x10000, 4},
+        {"\xF0\x9F\x9A\xA2", 0x1F6A2, 4},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+        {"\xE2\x82", 0, 0},
+        {"\xA9", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.code));
+        const Utf8Sequence sequence = DecodeUtf8(c.text);
+        EXPECT_EQ(sequence.length, c.length);
+        EXPECT_EQ(sequence.code, c.length == 0 ? 0 : c.code);
+    }
 }
 
 } // namespace

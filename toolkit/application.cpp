@@ -25,6 +25,16 @@ std::string ResourceName(const std::string& className)
     return name;
 }
 
+// "component Button1" or "components Button1, PaintBox1".
+std::string FieldList(const FormClass& formClass)
+{
+    std::string list = formClass.Fields().size() == 1 ? "component " : "components ";
+    for (const FormClass::FieldBinding& field : formClass.Fields()) {
+        list += (&field == &formClass.Fields().front() ? "" : ", ") + field.name;
+    }
+    return list;
+}
+
 void LoadFromResource(TForm& form, const FormClass& formClass, const WidgetSet& widgets)
 {
     const std::string name = ResourceName(formClass.Name());
@@ -35,12 +45,25 @@ void LoadFromResource(TForm& form, const FormClass& formClass, const WidgetSet& 
         throw EResNotFound("Form resource " + formClass.Name() +
                            " not found. For resourceless forms CreateNew constructor must be "
                            "used. See the global variable RequireDerivedFormResource.");
+    } else if (!formClass.Fields().empty()) {
+        // Only the description makes the components that the fields point to: without it, the
+        // form would hand out null controls.
+        throw EResNotFound("Form resource " + name + " not found: the " + FieldList(formClass) +
+                           " of " + formClass.Name() + " can only be made from it");
     }
 }
 
 } // namespace
 
 TApplication* const Application = &theApplication;
+
+const ProgramIdentity& TApplication::Identity()
+{
+    // From the build's definitions on this file.
+    static constexpr ProgramIdentity kIdentity{BURNING_SHIP_NAME, BURNING_SHIP_WINDOW_CLASS,
+                                               BURNING_SHIP_APP_ID, BURNING_SHIP_VERSION};
+    return kIdentity;
+}
 
 TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet)
     : TComponent(nullptr), widgetSet_(std::move(widgetSet))

@@ -6,19 +6,26 @@
 #include "toolkit/button.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "toolkit/tab_order.h"
 #include "utf16.h"
 #include "win32_widget_set.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 namespace toolkit {
 
 namespace {
 
-constexpr const wchar_t* kWindowClass = L"BurningShipForm";
+// The class of every form window: the program's window class, then "Form".
+const wchar_t* WindowClassName()
+{
+    static const std::wstring name =
+        Utf8ToUtf16(std::string(TApplication::Identity().windowClass) + "Form");
+    return name.c_str();
+}
+
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // Above IDOK and IDCANCEL, which dialog keys send on their own.
 constexpr int kFirstButtonId = 100;
@@ -90,7 +97,7 @@ HWND CreateFormWindow(TForm& form, Win32FormPeer* peer)
     RECT frame{0, 0, form.ClientWidth(), form.ClientHeight()};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
     const std::wstring caption = Utf8ToUtf16(form.Caption());
-    HWND window = CreateWindowExW(0, kWindowClass, caption.c_str(), kWindowStyle, form.Left(),
+    HWND window = CreateWindowExW(0, WindowClassName(), caption.c_str(), kWindowStyle, form.Left(),
                                   form.Top(), frame.right - frame.left, frame.bottom - frame.top,
                                   nullptr, nullptr, GetModuleHandleW(nullptr), peer);
     if (window == nullptr) {
@@ -139,7 +146,7 @@ void Win32FormPeer::RegisterWindowClass()
         LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                    GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = WindowClassName();
     if (RegisterClassExW(&windowClass) == 0) {
         throw Exception("cannot register the window class: error " +
                         std::to_string(GetLastError()));
@@ -148,7 +155,7 @@ void Win32FormPeer::RegisterWindowClass()
 
 void Win32FormPeer::UnregisterWindowClass()
 {
-    UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
+    UnregisterClassW(WindowClassName(), GetModuleHandleW(nullptr));
 }
 
 Win32FormPeer::Win32FormPeer(TForm& form, TWin32WidgetSet& widgets)
@@ -181,16 +188,7 @@ void Win32FormPeer::Detach()
 // Tab order is the order in which the buttons are made.
 void Win32FormPeer::CreateButtons()
 {
-    std::vector<TButton*> buttons;
-    for (TControl* control : form_.Controls()) {
-        if (auto* button = dynamic_cast<TButton*>(control)) {
-            buttons.push_back(button);
-        }
-    }
-    std::stable_sort(buttons.begin(), buttons.end(), [](const TButton* a, const TButton* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
-    for (TButton* button : buttons) {
+    for (TButton* button : ButtonsInTabOrder(form_)) {
         const int id = kFirstButtonId + static_cast<int>(buttons_.size());
         buttons_.push_back(
             std::make_unique<Win32Button>(*button, window_, id, widgets_.MessageFont()));

@@ -13,6 +13,7 @@
 #undef FindResource
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace toolkit {
@@ -81,7 +82,18 @@ void TWin32WidgetSet::Run(TApplication& application)
 void TWin32WidgetSet::ShowError(std::string_view message)
 {
     const std::wstring text = Utf8ToUtf16(message);
-    MessageBoxW(nullptr, text.c_str(), L"burning-ship", MB_ICONERROR | MB_OK);
+    const std::wstring title = Utf8ToUtf16(TApplication::Identity().name);
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+}
+
+// A box would stop the program until it is dismissed; a debugger, or standard error when the
+// program was started with one, shows the warning instead.
+void TWin32WidgetSet::ShowWarning(std::string_view message)
+{
+    const std::string line =
+        std::string(TApplication::Identity().name) + ": " + std::string(message) + "\n";
+    OutputDebugStringW(Utf8ToUtf16(line).c_str());
+    (void)std::fputs(line.c_str(), stderr);
 }
 
 std::optional<std::string_view> TWin32WidgetSet::FindResource(std::string_view name) const

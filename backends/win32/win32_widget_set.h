@@ -21,6 +21,7 @@ public:
     [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override;
+    void ShowWarning(std::string_view message) override;
     [[nodiscard]] std::optional<std::string_view>
     FindResource(std::string_view name) const override;
     [[nodiscard]] TColor ButtonFaceColor() const override;

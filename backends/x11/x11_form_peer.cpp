@@ -2,6 +2,7 @@
 // it, and one small handler per kind of event.
 #include "x11_form_peer.h"
 
+#include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "window_icon.h"
 #include "x11_widget_set.h"
@@ -12,9 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -94,15 +95,6 @@ Key KeyOf(XKeyEvent& event)
     }
 }
 
-std::string HostName()
-{
-    std::array<char, 256> name{};
-    if (gethostname(name.data(), name.size() - 1) != 0) {
-        return {};
-    }
-    return name.data();
-}
-
 } // namespace
 
 X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
@@ -111,8 +103,7 @@ X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
       gc_(XCreateGC(display, window_, 0, nullptr)), wmProtocols_(InternAtom("WM_PROTOCOLS")),
       wmDeleteWindow_(InternAtom("WM_DELETE_WINDOW")), controls_(form, text)
 {
-    SetHints();
-    SetIdentity();
+    SetProperties();
     SetIcon();
     widgets_.Register(*this);
     controls_.PaintAll();
@@ -162,7 +153,7 @@ void X11FormPeer::SetProperty(const char* name, const char* type, int format, co
                     static_cast<const unsigned char*>(data), count);
 }
 
-void X11FormPeer::SetHints()
+void X11FormPeer::SetProperties()
 {
     XSizeHints size{};
     // Both user and program flags: window managers honour a user position for the first map.
@@ -171,45 +162,36 @@ void X11FormPeer::SetHints()
     size.y = form_.Top();
     size.width = form_.ClientWidth();
     size.height = form_.ClientHeight();
-    XSetWMNormalHints(display_, window_, &size);
 
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
-    XSetWMHints(display_, window_, &hints);
 
-    std::string name = "burning-ship";
-    std::string className = "BurningShip";
+    const ProgramIdentity& identity = TApplication::Identity();
+    std::string name(identity.name);
+    std::string className(identity.windowClass);
     XClassHint classHint{name.data(), className.data()};
-    XSetClassHint(display_, window_, &classHint);
+    // WM_NAME, WM_NORMAL_HINTS, WM_HINTS and WM_CLASS, with WM_CLIENT_MACHINE and WM_LOCALE_NAME.
+    const std::string& caption = form_.Caption();
+    Xutf8SetWMProperties(display_, window_, caption.c_str(), nullptr, nullptr, 0, &size, &hints,
+                         &classHint);
 
     Atom deleteWindow = wmDeleteWindow_;
     XSetWMProtocols(display_, window_, &deleteWindow, 1);
-}
 
-void X11FormPeer::SetIdentity()
-{
-    const std::string& caption = form_.Caption();
-    XStoreName(display_, window_, caption.c_str());
     SetProperty("_NET_WM_NAME", "UTF8_STRING", 8, caption.data(), static_cast<int>(caption.size()));
     const Atom normal = InternAtom("_NET_WM_WINDOW_TYPE_NORMAL");
     SetProperty("_NET_WM_WINDOW_TYPE", "ATOM", 32, &normal, 1);
     // Format 32 properties are arrays of long in Xlib.
     const long pid = getpid();
     SetProperty("_NET_WM_PID", "CARDINAL", 32, &pid, 1);
-    const std::string host = HostName();
-    SetProperty("WM_CLIENT_MACHINE", "STRING", 8, host.data(), static_cast<int>(host.size()));
 }
 
 void X11FormPeer::SetIcon()
 {
-    const std::vector<unsigned long> icon =
-        WindowIconProperty([this](std::string_view name) { return widgets_.FindResource(name); },
-                           [this](const std::string& message) { widgets_.ShowError(message); });
-    if (!icon.empty()) {
-        SetProperty("_NET_WM_ICON", "CARDINAL", 32, icon.data(), static_cast<int>(icon.size()));
-    }
+    const std::span<const unsigned long> icon = WindowIconProperty();
+    SetProperty("_NET_WM_ICON", "CARDINAL", 32, icon.data(), static_cast<int>(icon.size()));
 }
 
 void X11FormPeer::HandleEvent(XEvent& event)
@@ -250,11 +232,28 @@ void X11FormPeer::HandleEvent(XEvent& event)
     }
 }
 
-// The surface is retained, so an exposed area is simply copied again.
+// The surface is retained, so an exposed area is simply copied again: once for the whole series,
+// its bounding box clipped to the rectangles of the series.
 void X11FormPeer::OnExpose(const XEvent& event)
 {
     const XExposeEvent& expose = event.xexpose;
-    Present({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+    exposed_.push_back({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+    if (expose.count > 0) {
+        return;
+    }
+    std::vector<XRectangle> clip;
+    clip.reserve(exposed_.size());
+    Rect bounds;
+    for (const Rect& rect : exposed_) {
+        clip.push_back({static_cast<short>(rect.left), static_cast<short>(rect.top),
+                        static_cast<unsigned short>(rect.Width()),
+                        static_cast<unsigned short>(rect.Height())});
+        bounds = bounds.Union(rect);
+    }
+    exposed_.clear();
+    XSetClipRectangles(display_, gc_, 0, 0, clip.data(), static_cast<int>(clip.size()), Unsorted);
+    Present(bounds);
+    XSetClipMask(display_, gc_, None);
 }
 
 void X11FormPeer::OnConfigure(const XEvent& event)
@@ -280,27 +279,16 @@ void X11FormPeer::OnButton(const XEvent& event)
     }
 }
 
+// The server repeats only the press of a held key (detectable auto-repeat), which changes
+// nothing for a key already down.
 void X11FormPeer::OnKey(XEvent& event)
 {
     const Key key = KeyOf(event.xkey);
     if (event.type == KeyPress) {
         controls_.KeyPressed(key);
-    } else if (!IsAutoRepeat(event)) {
+    } else {
         controls_.KeyReleased(key);
     }
-}
-
-// Holding a key makes the server repeat release and press pairs at the same time stamp. Only the
-// release is dropped: the repeated press of a key already down changes nothing.
-bool X11FormPeer::IsAutoRepeat(const XEvent& release) const
-{
-    if (XEventsQueued(display_, QueuedAfterReading) == 0) {
-        return false;
-    }
-    XEvent next{};
-    XPeekEvent(display_, &next);
-    return next.type == KeyPress && next.xkey.window == release.xkey.window &&
-           next.xkey.keycode == release.xkey.keycode && next.xkey.time == release.xkey.time;
 }
 
 void X11FormPeer::OnFocus(const XEvent& event)

@@ -5,6 +5,8 @@
 #include "toolkit/drawn/drawn_controls.h"
 #include "toolkit/widget_set.h"
 
+#include <vector>
+
 // The window system's own type names, declared so that its headers stay out of this one.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 struct _XDisplay;
@@ -36,11 +38,10 @@ public:
     void HandleEvent(_XEvent& event);
 
 private:
-    // What window managers read: size and position, input, class and the close protocol.
-    void SetHints();
-    // The title, window type and owning process.
-    void SetIdentity();
-    // The application icon; an embedded image that is damaged is left out with a message.
+    // What window managers read: title, size and position, input, class, the close protocol,
+    // window type and owning process.
+    void SetProperties();
+    // The application icon, compiled in.
     void SetIcon();
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
@@ -51,7 +52,6 @@ private:
     void OnKey(_XEvent& event);
     void OnFocus(const _XEvent& event);
     void OnClientMessage(const _XEvent& event);
-    [[nodiscard]] bool IsAutoRepeat(const _XEvent& release) const;
 
     TForm& form_;
     X11WidgetSet& widgets_;
@@ -61,6 +61,8 @@ private:
     unsigned long wmProtocols_;
     unsigned long wmDeleteWindow_;
     DrawnControls controls_;
+    // The rectangles of the Expose series under way.
+    std::vector<Rect> exposed_;
 };
 
 } // namespace toolkit

@@ -8,6 +8,7 @@
 #include "toolkit/form.h"
 #include "x11_form_peer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -86,6 +87,9 @@ X11WidgetSet::DisplayHandle X11WidgetSet::OpenDisplay()
         throw Exception("cannot open display \"" + std::string(name) + "\"");
     }
     RequireSurfaceLayout(display.get());
+    // Holding a key then repeats only its press: a release always means the key went up.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display.get(), True, &detectable);
     return display;
 }
 
@@ -116,6 +120,12 @@ void X11WidgetSet::Run(TApplication& application)
 void X11WidgetSet::ShowError(std::string_view message)
 {
     std::cerr << program_invocation_short_name << ": " << message << '\n';
+}
+
+// Standard error serves both: on Linux neither waits for the user.
+void X11WidgetSet::ShowWarning(std::string_view message)
+{
+    ShowError(message);
 }
 
 std::optional<std::string_view> X11WidgetSet::FindResource(std::string_view name) const

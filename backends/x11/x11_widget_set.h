@@ -30,6 +30,7 @@ public:
     [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override;
+    void ShowWarning(std::string_view message) override;
     // The descriptions embedded in the program.
     [[nodiscard]] std::optional<std::string_view>
     FindResource(std::string_view name) const override;

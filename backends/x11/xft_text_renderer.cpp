@@ -4,6 +4,7 @@
 
 #include "toolkit/exceptions.h"
 #include "toolkit/surface.h"
+#include "toolkit/utf8.h"
 
 #include <X11/Xft/Xft.h>
 #include <ft2build.h>
@@ -18,47 +19,17 @@ namespace {
 constexpr const char* kFontName = "sans-serif-9:antialias=true";
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct SequenceStart {
-    std::size_t length;
-    char32_t bits;
-    char32_t minimum;
-};
-
-// What a UTF-8 lead byte announces; length 0 when it cannot start a sequence.
-SequenceStart ReadLead(unsigned lead)
-{
-    if ((lead & 0xE0U) == 0xC0U) {
-        return {2, lead & 0x1FU, 0x80};
-    }
-    if ((lead & 0xF0U) == 0xE0U) {
-        return {3, lead & 0x0FU, 0x800};
-    }
-    if ((lead & 0xF8U) == 0xF0U) {
-        return {4, lead & 0x07U, 0x10000};
-    }
-    return {0, 0, 0};
-}
-
-// The code point at text[pos], moving pos past it. A malformed, overlong or surrogate sequence
-// gives U+FFFD and skips one byte, so the rest of the text still shows.
+// The code point at text[pos], moving pos past it. A malformed sequence gives U+FFFD and skips
+// one byte, so the rest of the text still shows.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned lead = byte(pos);
-    if (lead < 0x80U) {
+    const Utf8Sequence sequence = DecodeUtf8(text.substr(pos));
+    if (sequence.length == 0) {
         ++pos;
-        return lead;
+        return kReplacement;
     }
-    const SequenceStart start = ReadLead(lead);
-    char32_t code = start.bits;
-    bool valid = start.length != 0 && pos + start.length <= text.size();
-    for (std::size_t i = 1; valid && i < start.length; ++i) {
-        valid = (byte(pos + i) & 0xC0U) == 0x80U;
-        code = code << 6U | (byte(pos + i) & 0x3FU);
-    }
-    valid = valid && code >= start.minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    pos += valid ? start.length : 1;
-    return valid ? code : kReplacement;
+    pos += sequence.length;
+    return sequence.code;
 }
 
 [[nodiscard]] int RoundPixels(FT_Pos pos26Dot6)

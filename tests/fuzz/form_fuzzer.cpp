@@ -2,6 +2,7 @@
 // reader or loader rejects it with a FormError that names a line of the text. Anything else (a
 // crash, another exception, a leak, a sanitizer report) is a fault.
 #include "backends/memory/memory_widget_set.h"
+#include "support/test_form.h"
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/form_loader.h"
@@ -22,26 +23,14 @@ using namespace toolkit;
 
 constexpr std::string_view kResource = "TFUZZFORM";
 
+using test_support::TTestForm;
+
 // Published under the main window's class name, so that the real description loads as it is.
-class TFuzzForm : public TForm {
-public:
-    using TForm::TForm;
-
-    TButton* Button1 = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-    int clicks = 0;
-
-    void Button1Click(TObject* /*Sender*/) { ++clicks; }
-
-    static const FormClass& Published()
-    {
-        static const FormClass published = FormClass("TForm1")
-                                               .Field("Button1", &TFuzzForm::Button1)
-                                               .Field("PaintBox1", &TFuzzForm::PaintBox1)
-                                               .Method("Button1Click", &TFuzzForm::Button1Click);
-        return published;
-    }
-};
+const FormClass& FuzzFormClass()
+{
+    static const FormClass published = TTestForm::PublishedAs("TForm1");
+    return published;
+}
 
 [[noreturn]] void Fault(const std::string& what, std::string_view text)
 {
@@ -74,7 +63,7 @@ void CheckRejection(const FormError& error, std::string_view text)
 
 // An accepted description made a whole form: both fields bound to components the form owns,
 // under their names, and the form named after the root.
-void CheckAccepted(TFuzzForm& form, const FormNode& root, std::string_view text)
+void CheckAccepted(TTestForm& form, const FormNode& root, std::string_view text)
 {
     if (form.Button1 == nullptr || form.PaintBox1 == nullptr) {
         Fault("accepted with a field unbound", text);
@@ -112,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Owned by the application until freed here; a failed load leaves it half-built.
-    const std::unique_ptr<TFuzzForm> form = std::make_unique<TFuzzForm>(&FuzzApplication());
+    const std::unique_ptr<TTestForm> form = std::make_unique<TTestForm>(&FuzzApplication());
     try {
-        LoadForm(*form, TFuzzForm::Published(), text, kResource);
+        LoadForm(*form, FuzzFormClass(), text, kResource);
     } catch (const FormError& error) {
         CheckRejection(error, text);
         return 0;

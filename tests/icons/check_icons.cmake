@@ -1,9 +1,8 @@
-# Runs the icon tool into WORK and fails unless every file it makes is byte for byte the one
-# committed under SOURCE: a change to the picture's arithmetic or the encoders shows up here.
+# Runs the icon tool into WORK and fails unless every PNG file it makes is byte for byte the one
+# committed under SOURCE: a change to the picture's arithmetic or to the encoder shows up here.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/icons")
-execute_process(COMMAND "${TOOL}" "${WORK}/icons" "${WORK}/burning-ship.ico"
-                RESULT_VARIABLE result)
+execute_process(COMMAND "${TOOL}" "${WORK}/icons" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "make-icons failed: ${result}")
 endif()
@@ -14,7 +13,7 @@ list(LENGTH made count)
 if(NOT count EQUAL 6)
   message(FATAL_ERROR "make-icons made ${count} PNG files, not 6")
 endif()
-foreach(file IN LISTS made ITEMS burning-ship.ico)
+foreach(file IN LISTS made)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${file}"
                           "${SOURCE}/resources/${file}" RESULT_VARIABLE different)
   if(NOT different EQUAL 0)
@@ -22,6 +21,6 @@ foreach(file IN LISTS made ITEMS burning-ship.ico)
   endif()
 endforeach()
 if(stale)
-  message(FATAL_ERROR "Out of date: ${stale}. Run make-icons resources/icons "
-                      "resources/burning-ship.ico and commit the result.")
+  message(FATAL_ERROR "Out of date: ${stale}. Run make-icons resources/icons and commit the "
+                      "result.")
 endif()

@@ -1,5 +1,6 @@
-// A PNG decoder for the tests, written from the format rather than from the project's encoder:
-// 8-bit RGB or RGBA, no interlace, every filter type; CRCs checked.
+// SPDX-License-Identifier: MIT
+// Decodes PNG files for the tests with libpng, the reference decoder: any PNG it reads, CRCs
+// checked, as 8-bit pixels.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 struct DecodedPng {
     int width = 0;
     int height = 0;
-    bool alpha = false;
+    bool alpha = false;  // the file has an alpha channel (or a transparent colour)
+    bool colour = false; // the file has colour channels rather than grey
     // Rows top to bottom as 0xAARRGGBB; 0xFF alpha where the file has none.
     std::vector<std::uint32_t> pixels;
 
@@ -21,6 +23,6 @@ struct DecodedPng {
     }
 };
 
-// Throws std::runtime_error naming what is wrong with the file.
+// Throws std::runtime_error with libpng's reason when the file does not decode.
 [[nodiscard]] DecodedPng DecodePng(std::span<const std::uint8_t> file);
 [[nodiscard]] DecodedPng ReadPng(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include "png_reader.h"
 #include "render_run.h"
 #include "scratch_folder.h"
+#include "toolkit/stored_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,9 @@ TEST(RenderCommand, WritesAnRgbPngOfThePaintAreaAndNothingElse)
     EXPECT_EQ(run.out + run.err, "");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
     const DecodedPng png = ReadPng(folder / "ship.png");
-    EXPECT_EQ(png.width, 816);
-    EXPECT_EQ(png.height, 632);
+    const toolkit::Rect paint = toolkit::ReadStoredLayout("TFORM1").BoundsOf("PaintBox1");
+    EXPECT_EQ(png.width, paint.Width());
+    EXPECT_EQ(png.height, paint.Height());
     EXPECT_FALSE(png.alpha);
 }
 

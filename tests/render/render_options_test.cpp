@@ -1,5 +1,6 @@
 // The render's command line: what it accepts, and a clear UsageError for everything else.
 #include "render_options.h"
+#include "toolkit/stored_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,9 @@ std::string Refusal(std::vector<std::string_view> arguments)
 TEST(RenderOptions, DefaultsToTheWindowsClientSizeAndItsPaintArea)
 {
     const RenderOptions options = Parse({"out.png"});
-    EXPECT_EQ(options.clientWidth, 864);
-    EXPECT_EQ(options.clientHeight, 687);
+    const toolkit::StoredLayout form = toolkit::ReadStoredLayout("TFORM1");
+    EXPECT_EQ(options.clientWidth, form.clientWidth);
+    EXPECT_EQ(options.clientHeight, form.clientHeight);
     EXPECT_EQ(options.extent, PictureExtent::PaintArea);
     EXPECT_EQ(options.output, "out.png");
     EXPECT_FALSE(options.help);

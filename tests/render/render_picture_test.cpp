@@ -6,6 +6,7 @@
 #include "png_reader.h"
 #include "render_run.h"
 #include "scratch_folder.h"
+#include "toolkit/stored_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@
 
 namespace {
 
-constexpr int kPaintLeft = 16;
-constexpr int kPaintTop = 8;
+// The main window's paint area, as its form lays it out.
+toolkit::Rect PaintArea()
+{
+    return toolkit::ReadStoredLayout("TFORM1").BoundsOf("PaintBox1");
+}
 
 DecodedPng Render(const ScratchFolder& folder, const std::vector<std::string>& options)
 {
@@ -46,16 +50,17 @@ TEST_P(RenderPicture, EqualsTheWindowsPaintAreaAfterAClick)
     ScratchFolder folder;
     const DecodedPng png =
         Render(folder, {"--client", std::to_string(width) + "x" + std::to_string(height)});
-    ASSERT_EQ(png.width, 816);
-    ASSERT_EQ(png.height, 632);
+    const toolkit::Rect paint = PaintArea();
+    ASSERT_EQ(png.width, paint.Width());
+    ASSERT_EQ(png.height, paint.Height());
     const Capture window = ExpectedClientArea(width, height);
-    const int shownWidth = std::min(816, width - kPaintLeft);
-    const int shownHeight = std::min(632, height - kPaintTop);
+    const int shownWidth = std::min(paint.Width(), width - paint.left);
+    const int shownHeight = std::min(paint.Height(), height - paint.top);
     int differences = 0;
     for (int y = 0; y < shownHeight; ++y) {
         for (int x = 0; x < shownWidth; ++x) {
             differences +=
-                (png.At(x, y) & 0xFFFFFFU) != window.At(kPaintLeft + x, kPaintTop + y) ? 1 : 0;
+                (png.At(x, y) & 0xFFFFFFU) != window.At(paint.left + x, paint.top + y) ? 1 : 0;
         }
     }
     EXPECT_EQ(differences, 0);
@@ -88,8 +93,9 @@ TEST(RenderFullGrid, StartsAtThePaintAreasTopLeftCorner)
     ScratchFolder folder;
     const DecodedPng paintArea = Render(folder, {});
     const DecodedPng grid = Render(folder, {"--full-grid"});
-    ASSERT_EQ(grid.width, 865);
-    ASSERT_EQ(grid.height, 687);
+    const toolkit::StoredLayout form = toolkit::ReadStoredLayout("TFORM1");
+    ASSERT_EQ(grid.width, 2 * (form.clientWidth / 2) + 1);
+    ASSERT_EQ(grid.height, 2 * (form.clientHeight / 2) + 1);
     for (int y = 0; y < paintArea.height; ++y) {
         for (int x = 0; x < paintArea.width; ++x) {
             ASSERT_EQ(grid.At(x, y), paintArea.At(x, y)) << x << ", " << y;

@@ -1,8 +1,8 @@
 // The README's screenshot: the real window after a click, captured once its picture is exact and
 // saved as BURNING_SHIP_SCREENSHOT; scripts/update-screenshot copies it to docs/.
 #include "expected_picture.h"
-#include "png_encoder.h"
 #include "png_reader.h"
+#include "pngfile/png_writer.h"
 #include "program_process.h"
 #include "virtual_x_server.h"
 #include "x_test_client.h"
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
 namespace {
 
@@ -44,10 +43,8 @@ TEST(Screenshot, ClickedWindowIsSavedOnceItsPictureIsExact)
         kClientArea, [&](const Capture& c) { return PaintAreaShows(c, expected); }, 10s);
     ASSERT_TRUE(PaintAreaShows(shown, expected));
 
-    const std::vector<std::uint8_t> png =
-        EncodePng(shown.width, shown.height, shown.pixels, PngChannels::Rgb);
-    std::ofstream(BURNING_SHIP_SCREENSHOT, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    pngfile::WritePng(BURNING_SHIP_SCREENSHOT, shown.width, shown.height, shown.pixels,
+                      pngfile::Channels::Rgb);
     const DecodedPng saved = ReadPng(BURNING_SHIP_SCREENSHOT);
     ASSERT_EQ(saved.width, 864);
     ASSERT_EQ(saved.height, 687);

@@ -1,5 +1,5 @@
 // The real window's icon: _NET_WM_ICON holds the committed icon images, the same pictures as the
-// Windows program's MAINICON, and a program whose embedded images are damaged still opens.
+// Windows program's MAINICON.
 #include "png_reader.h"
 #include "program_process.h"
 #include "virtual_x_server.h"
@@ -110,22 +110,6 @@ TEST_F(WindowIconTest, CarriesTheCommittedIconImagesAndTheClassOfTheDesktopEntry
         EXPECT_TRUE(images[i].pixels == committed.pixels) << sizes[i] << " px differs";
     }
     EXPECT_EQ(CloseAndReadErrors(), "");
-}
-
-TEST_F(WindowIconTest, DamagedImagesAreLeftOutWithAMessageAndTheWindowOpens)
-{
-    Start(BURNING_SHIP_DAMAGED_ICON_PROGRAM);
-    const std::vector<IconImage> images = WindowIcon(client_->Window());
-    ASSERT_EQ(images.size(), 1U);
-    EXPECT_EQ(images[0].width, 16U);
-    EXPECT_TRUE(images[0].pixels == CommittedIcon(16).pixels);
-    const std::string errors = CloseAndReadErrors();
-    for (const char* damage :
-         {"MAINICON_32 is damaged and left out: it holds 108 bytes, not the 4104 of 32 x 32",
-          "MAINICON_48 is damaged and left out: it says 48 x 1 pixels, not 48 x 48",
-          "MAINICON_64 is damaged and left out: it holds 3 bytes, too few"}) {
-        EXPECT_NE(errors.find(damage), std::string::npos) << errors;
-    }
 }
 
 } // namespace

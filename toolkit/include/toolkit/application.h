@@ -3,6 +3,7 @@
 
 #include "toolkit/component.h"
 #include "toolkit/form_class.h"
+#include "toolkit/identity.h"
 #include "toolkit/widget_set.h"
 
 #include <functional>
@@ -11,7 +12,8 @@
 
 namespace toolkit {
 
-// When set, a form class can only be created from its stored description.
+// When set, a form class can only be created from its stored description. When clear, only a
+// form class without fields can do without one.
 extern bool RequireDerivedFormResource;
 
 class TApplication : public TComponent {
@@ -40,6 +42,7 @@ public:
     [[nodiscard]] int ExitCode() const { return exitCode_; }
     [[nodiscard]] TForm* MainForm() const { return mainForm_; }
     [[nodiscard]] WidgetSet& Widgets() const { return *widgetSet_; }
+    [[nodiscard]] static const ProgramIdentity& Identity();
 
     // Shows the error and ends the application with exit code 1.
     void Fail(const std::exception& error);

@@ -11,7 +11,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A form class was created without a stored description while one is required.
+// A form class was created without a stored description while one is required, or while its
+// fields need the components that only the description makes.
 class EResNotFound : public Exception {
 public:
     using Exception::Exception;

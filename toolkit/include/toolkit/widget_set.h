@@ -37,6 +37,8 @@ public:
     virtual void Run(TApplication& application) = 0;
     // Tells the user about an error that stops the program.
     virtual void ShowError(std::string_view message) = 0;
+    // Reports a problem the program carries on after; never waits for the user.
+    virtual void ShowWarning(std::string_view message) = 0;
 
     // The stored description of this name, from wherever the platform keeps a program's data.
     [[nodiscard]] virtual std::optional<std::string_view>

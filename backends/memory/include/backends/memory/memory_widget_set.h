@@ -49,17 +49,20 @@ public:
     [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override { errors_.emplace_back(message); }
+    void ShowWarning(std::string_view message) override { warnings_.emplace_back(message); }
     [[nodiscard]] std::optional<std::string_view>
     FindResource(std::string_view name) const override;
 
     // Replaces an embedded resource for this widget set; nullopt removes it.
     void SetResource(const std::string& name, std::optional<std::string> data);
     [[nodiscard]] const std::vector<std::string>& Errors() const { return errors_; }
+    [[nodiscard]] const std::vector<std::string>& Warnings() const { return warnings_; }
 
 private:
     NullTextRenderer text_;
     std::map<std::string, std::optional<std::string>, std::less<>> resources_;
     std::vector<std::string> errors_;
+    std::vector<std::string> warnings_;
 };
 
 } // namespace toolkit
