@@ -1,6 +1,9 @@
 // burning-ship-bench: every benchmark of the project in one run on one thread, repeated, then the
 // table of medians and of how many times faster than the straightforward loop each one ran.
+#include "benchmarks.h"
 #include "median_report.h"
+
+#include "toolkit/stored_layout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +22,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
-    MedianReport report("reference/straightforward_x87_865x687");
+    const toolkit::StoredLayout layout = toolkit::ReadStoredLayout("TFORM1");
+    RegisterClickBenchmarks(layout);
+    MedianReport report(RegisterKernelBenchmarks(layout));
     benchmark::RunSpecifiedBenchmarks(&report);
-    report.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,9 @@
-// The whole click (clear, compute, write the pixels) on the in-memory back end at the stored size
-// and at 1920 x 1080; beside it the click as it first read, the click without each of its ways in,
-// and its clearing and writing alone.
+// The whole click (clear, compute, write the pixels) on the in-memory back end at the stored client
+// size and at 1920 x 1080; beside it the click as it first read, the click without each of its
+// ways in, and its clearing and writing alone.
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
+#include "benchmarks.h"
 #include "fractal/burning_ship.h"
 #include "fractal/escape_rows.h"
 #include "fractal/extended_precision.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -181,22 +183,24 @@ void ClearAndWritesOnly(benchmark::State& state, int width, int height)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Click, 864x687, 864, 687)->Name("click/864x687")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Click, 1920x1080, 1920, 1080)
-    ->Name("click/1920x1080")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClickStraightforward, 864x687, 864, 687)
-    ->Name("click_as_it_first_read/864x687")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClickEveryGridPoint, 864x687, 864, 687)
-    ->Name("click_every_grid_point/864x687")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClickEveryGridPoint, 1920x1080, 1920, 1080)
-    ->Name("click_every_grid_point/1920x1080")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClickPixelByPixel, 864x687, 864, 687)
-    ->Name("click_pixel_by_pixel_writes/864x687")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClearAndWritesOnly, 864x687, 864, 687)
-    ->Name("click_clear_and_writes_only/864x687")
-    ->Unit(benchmark::kMillisecond);
+void RegisterClickBenchmarks(const toolkit::StoredLayout& layout)
+{
+    const int width = layout.clientWidth;
+    const int height = layout.clientHeight;
+    const std::string stored = SizeName(width, height);
+    // A full-HD client area beside the stored one: a grid mostly outside the paint area.
+    const int wideWidth = 1920;
+    const int wideHeight = 1080;
+    const std::string wide = SizeName(wideWidth, wideHeight);
+    const auto add = [](const std::string& name, void (*run)(benchmark::State&, int, int), int w,
+                        int h) {
+        benchmark::RegisterBenchmark(name.c_str(), run, w, h)->Unit(benchmark::kMillisecond);
+    };
+    add("click/" + stored, Click, width, height);
+    add("click/" + wide, Click, wideWidth, wideHeight);
+    add("click_as_it_first_read/" + stored, ClickStraightforward, width, height);
+    add("click_every_grid_point/" + stored, ClickEveryGridPoint, width, height);
+    add("click_every_grid_point/" + wide, ClickEveryGridPoint, wideWidth, wideHeight);
+    add("click_pixel_by_pixel_writes/" + stored, ClickPixelByPixel, width, height);
+    add("click_clear_and_writes_only/" + stored, ClearAndWritesOnly, width, height);
+}

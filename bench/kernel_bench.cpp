@@ -1,5 +1,6 @@
-// The escape counts of the stored window's grid, 865 x 687 points: the straightforward loop (the
-// reference) and each way in, one at a time.
+// The escape counts of the stored window's grid (865 x 687 points for its 864 x 687 client area):
+// the straightforward loop (the reference) and each way in, one at a time.
+#include "benchmarks.h"
 #include "fractal/avx2_kernel.h"
 #include "fractal/burning_ship.h"
 #include "fractal/escape_rows.h"
@@ -12,28 +13,34 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
 
 using Counts = std::vector<std::uint8_t>;
 
-// The client size 864 x 687 gives the grid offsets -432 .. 432 and -343 .. 343.
-constexpr int kHalfWidth = 432;
-constexpr int kHalfHeight = 343;
-constexpr std::size_t kGridPoints = (2 * kHalfWidth + 1) * (2 * kHalfHeight + 1);
-// The paint area's 816 x 632 pixels show the offsets -432 .. 383 and -343 .. 288.
-constexpr int kShownRight = 383;
-constexpr int kShownBottom = 288;
+// The grid of a client size: offsets -halfWidth .. halfWidth and -halfHeight .. halfHeight.
+struct Grid {
+    int halfWidth = 0;
+    int halfHeight = 0;
+
+    [[nodiscard]] int Width() const { return 2 * halfWidth + 1; }
+    [[nodiscard]] int Height() const { return 2 * halfHeight + 1; }
+    [[nodiscard]] std::size_t Points() const
+    {
+        return static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+    }
+};
 
 #if BURNING_SHIP_HARDWARE_EXTENDED
 // The picture's definition as it reads: one point after another, every operation in 80-bit x87.
-void StraightforwardGrid(Counts& counts)
+void StraightforwardGrid(const Grid& grid, Counts& counts)
 {
     const fractal::ExtendedPrecision precision;
     std::size_t i = 0;
-    for (int y = -kHalfHeight; y <= kHalfHeight; ++y) {
-        for (int x = -kHalfWidth; x <= kHalfWidth; ++x) {
+    for (int y = -grid.halfHeight; y <= grid.halfHeight; ++y) {
+        for (int x = -grid.halfWidth; x <= grid.halfWidth; ++x) {
             const double cx = static_cast<double>(x * 0.005L - 0.2L);
             const double cy = static_cast<double>(y * 0.005L - 0.3L);
             double zx = 0.0;
@@ -54,26 +61,27 @@ void StraightforwardGrid(Counts& counts)
 }
 #endif
 
-void Straightforward(benchmark::State& state)
+void Straightforward(benchmark::State& state, const Grid& grid)
 {
 #if BURNING_SHIP_HARDWARE_EXTENDED
-    Counts counts(kGridPoints);
+    Counts counts(grid.Points());
     for (auto _ : state) {
-        StraightforwardGrid(counts);
+        StraightforwardGrid(grid, counts);
         benchmark::DoNotOptimize(counts.data());
     }
 #else
+    static_cast<void>(grid);
     state.SkipWithError("no 80-bit long double");
 #endif
 }
 
 // The project's kernel as the click uses it: EscapeRows over a rectangle of grid offsets.
-void RowsOver(benchmark::State& state, int xLast, int yLast)
+void RowsOver(benchmark::State& state, const Grid& grid, int xLast, int yLast)
 {
     std::size_t exactPath = 0;
     for (auto _ : state) {
-        fractal::EscapeRows rows(-kHalfWidth, xLast);
-        for (int y = -kHalfHeight; y <= yLast; ++y) {
+        fractal::EscapeRows rows(-grid.halfWidth, xLast);
+        for (int y = -grid.halfHeight; y <= yLast; ++y) {
             benchmark::DoNotOptimize(rows.Row(y).data());
         }
         exactPath = rows.ExactPathPoints();
@@ -84,20 +92,20 @@ void RowsOver(benchmark::State& state, int xLast, int yLast)
 using RowKernel = std::function<void(std::span<const double>, double, std::span<std::uint8_t>)>;
 
 // A kernel row by row over the full grid, the plane coordinates computed beforehand.
-void EachRow(benchmark::State& state, const RowKernel& kernel)
+void EachRow(benchmark::State& state, const Grid& grid, const RowKernel& kernel)
 {
     std::vector<double> planeX;
     std::vector<double> planeY;
     {
         const fractal::ExtendedPrecision precision;
-        for (int x = -kHalfWidth; x <= kHalfWidth; ++x) {
+        for (int x = -grid.halfWidth; x <= grid.halfWidth; ++x) {
             planeX.push_back(fractal::PlaneX(x));
         }
-        for (int y = -kHalfHeight; y <= kHalfHeight; ++y) {
+        for (int y = -grid.halfHeight; y <= grid.halfHeight; ++y) {
             planeY.push_back(fractal::PlaneY(y));
         }
     }
-    Counts counts(kGridPoints);
+    Counts counts(grid.Points());
     for (auto _ : state) {
         std::span<std::uint8_t> rest(counts);
         for (const double cy : planeY) {
@@ -108,49 +116,59 @@ void EachRow(benchmark::State& state, const RowKernel& kernel)
     }
 }
 
-void X87FourInFlight(benchmark::State& state)
+void X87FourInFlight(benchmark::State& state, const Grid& grid)
 {
 #if BURNING_SHIP_HARDWARE_EXTENDED
-    EachRow(state, fractal::X87EscapeCounts);
+    EachRow(state, grid, fractal::X87EscapeCounts);
 #else
+    static_cast<void>(grid);
     state.SkipWithError("no 80-bit long double");
 #endif
 }
 
 // The AVX2 fast path alone, its handed-over points left undone.
-void FastPathOnly(benchmark::State& state)
+void FastPathOnly(benchmark::State& state, const Grid& grid)
 {
 #if BURNING_SHIP_AVX2_KERNEL
     if (!fractal::CpuHasAvx2Fma()) {
         state.SkipWithError("no AVX2 and FMA");
         return;
     }
-    EachRow(state, [](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
+    EachRow(state, grid, [](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
         static_cast<void>(fractal::Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data()));
     });
 #else
+    static_cast<void>(grid);
     state.SkipWithError("no AVX2 kernel in this build");
 #endif
 }
 
-void SoftExtendedEverywhere(benchmark::State& state)
+void SoftExtendedEverywhere(benchmark::State& state, const Grid& grid)
 {
-    EachRow(state, fractal::SoftEscapeCounts);
+    EachRow(state, grid, fractal::SoftEscapeCounts);
 }
 
 } // namespace
 
-BENCHMARK(Straightforward)
-    ->Name("reference/straightforward_x87_865x687")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(X87FourInFlight)->Name("exact_x87_4_in_flight/865x687")->Unit(benchmark::kMillisecond);
-BENCHMARK(FastPathOnly)->Name("avx2_fast_path_only/865x687")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RowsOver, full_grid, kHalfWidth, kHalfHeight)
-    ->Name("kernel/865x687")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RowsOver, shown_grid, kShownRight, kShownBottom)
-    ->Name("kernel_shown_points_only/816x632")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(SoftExtendedEverywhere)
-    ->Name("soft_extended_every_point/865x687")
-    ->Unit(benchmark::kMillisecond);
+std::string RegisterKernelBenchmarks(const toolkit::StoredLayout& layout)
+{
+    const Grid grid{layout.clientWidth / 2, layout.clientHeight / 2};
+    const std::string points = SizeName(grid.Width(), grid.Height());
+    // The paint area shows the grid's points from its top left corner on.
+    const toolkit::Rect shown = layout.BoundsOf("PaintBox1");
+    const int shownRight = shown.Width() - 1 - grid.halfWidth;
+    const int shownBottom = shown.Height() - 1 - grid.halfHeight;
+
+    std::string reference = "reference/straightforward_x87_" + points;
+    const auto add = [](const std::string& name, auto run, auto... args) {
+        benchmark::RegisterBenchmark(name.c_str(), run, args...)->Unit(benchmark::kMillisecond);
+    };
+    add(reference, Straightforward, grid);
+    add("exact_x87_4_in_flight/" + points, X87FourInFlight, grid);
+    add("avx2_fast_path_only/" + points, FastPathOnly, grid);
+    add("kernel/" + points, RowsOver, grid, grid.halfWidth, grid.halfHeight);
+    add("kernel_shown_points_only/" + SizeName(shown.Width(), shown.Height()), RowsOver, grid,
+        shownRight, shownBottom);
+    add("soft_extended_every_point/" + points, SoftExtendedEverywhere, grid);
+    return reference;
+}

@@ -4,9 +4,18 @@
 #include <cstdio>
 #include <ostream>
 
+MedianReport::MedianReport(std::string reference)
+    : display_(benchmark::CreateDefaultDisplayReporter()), reference_(std::move(reference))
+{}
+
+bool MedianReport::ReportContext(const Context& context)
+{
+    return display_->ReportContext(context);
+}
+
 void MedianReport::ReportRuns(const std::vector<Run>& reports)
 {
-    ConsoleReporter::ReportRuns(reports);
+    display_->ReportRuns(reports);
     for (const Run& run : reports) {
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
             const double seconds =
@@ -16,12 +25,21 @@ void MedianReport::ReportRuns(const std::vector<Run>& reports)
     }
 }
 
-void MedianReport::PrintRatios()
+void MedianReport::Finalize()
+{
+    display_->Finalize();
+    // The table is for reading; a JSON or CSV report must stay one document.
+    if (dynamic_cast<const benchmark::ConsoleReporter*>(display_.get()) != nullptr) {
+        PrintRatios();
+    }
+}
+
+void MedianReport::PrintRatios() const
 {
     const auto reference =
         std::find_if(medians_.begin(), medians_.end(),
                      [this](const auto& median) { return median.first == reference_; });
-    std::ostream& out = GetOutputStream();
+    std::ostream& out = display_->GetOutputStream();
     out << "\nMedians of real time; ratio = " << reference_ << " / this\n";
     for (const auto& [name, milliseconds] : medians_) {
         char line[160];

@@ -1,23 +1,28 @@
-// The console report of Google Benchmark, followed by a table of the medians and of how many
-// times faster than a reference benchmark each one ran.
+// The display report that the command line chooses (--benchmark_format, --benchmark_color), and
+// after a console one a table of the medians and of how many times faster than a reference
+// benchmark each one ran. JSON and CSV reports stay as Google Benchmark writes them.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class MedianReport : public benchmark::ConsoleReporter {
+class MedianReport : public benchmark::BenchmarkReporter {
 public:
     // reference: the name of the benchmark that the ratios divide.
-    explicit MedianReport(std::string reference) : reference_(std::move(reference)) {}
+    explicit MedianReport(std::string reference);
 
+    bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& reports) override;
-    // Prints the table to the console report's stream.
-    void PrintRatios();
+    void Finalize() override;
 
 private:
+    void PrintRatios() const;
+
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
     std::string reference_;
     std::vector<std::pair<std::string, double>> medians_; // name, milliseconds
 };

@@ -1,6 +1,5 @@
-# Installing and packing: on Linux `cmake --install` lays out the program and its desktop files by
-# GNUInstallDirs, and CPack makes a .deb of them; the Windows build packs a .zip instead.
-include(GNUInstallDirs)
+# Packing what the install rules beside each target lay out: a .deb of the Linux build, a .zip of
+# the Windows one.
 
 set(CPACK_PACKAGE_NAME burning-ship)
 set(CPACK_PACKAGE_VENDOR "Burning Ship developers")
@@ -10,7 +9,6 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_THREADS 0)
 
 if(BURNING_SHIP_BACKEND STREQUAL "x11" AND TARGET burning-ship AND TARGET burning-ship-render)
-  add_subdirectory(resources/linux)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -23,7 +21,6 @@ if(BURNING_SHIP_BACKEND STREQUAL "x11" AND TARGET burning-ship AND TARGET burnin
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf")
 elseif(BURNING_SHIP_BACKEND STREQUAL "win32" AND TARGET burning-ship)
-  add_subdirectory(resources/windows)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86)
 else()

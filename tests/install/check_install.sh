@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and checks what lands there with each file's own
 # validator: the file list, the desktop entry, the AppStream metainfo with the tree it describes,
-# the icons against the committed images, the manual pages, and the programs run from there.
+# the icons against the committed images, the manual pages, the copyright file, and the programs
+# run from there.
 # Usage: check_install.sh BUILD SOURCE APP_ID VERSION
 set -euo pipefail
 # shellcheck source=installed_files.sh
@@ -37,6 +38,7 @@ appstreamcli validate-tree --no-net --pedantic "$dest" || fail "appstreamcli val
 newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
 [ "$newest" = "<release version=\"$version\"" ] ||
   fail "the newest release of the metainfo is $newest, not $version"
+grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 
 # The hicolor icons are the committed images that the Windows icon is made of.
 for size in 16 32 48 64 128 256; do
@@ -54,6 +56,11 @@ for page in burning-ship burning-ship-render; do
   zcat "$file" | grep -q "^\.TH .* \"burning-ship $version\"" || fail "$page(1) is not of $version"
   LC_ALL=C.UTF-8 man -l "$file" 2>/dev/null | grep -q "^NAME" || fail "$page(1) shows no NAME"
 done
+
+# The copyright file in Debian's machine-readable format, every file under the MIT (Expat) terms
+# of LICENSE; read by the python3-debian of the system interpreter.
+copyright=$usr/share/doc/burning-ship/copyright
+/usr/bin/python3 "$(dirname "$0")/check_copyright.py" "$copyright" "$source/LICENSE" || fail "$copyright"
 
 # The programs run from where they were installed.
 "$usr/bin/burning-ship-render" --help | grep -q "^Usage: burning-ship-render" ||

@@ -1,11 +1,14 @@
 #!/bin/sh
-# What the Windows program carries, read with icoutils and the MinGW objdump: the description,
-# icon and manifest resources, byte for byte as in resources/; a 32-bit GUI program; and imports
-# from the DLLs of Windows only, so that it runs without the MinGW runtime beside it.
-# Usage: check_resources.sh <program.exe> <source folder>
+# What the Windows program carries, read with icoutils and the MinGW objdump: the description as
+# in resources/, the icon and manifest as its build made them, the version of its build; a 32-bit
+# GUI program; and imports from the DLLs of Windows only, so that it runs without the MinGW
+# runtime beside it.
+# Usage: check_resources.sh <program.exe> <source folder>; the .exe is at the top of its build.
 set -eu
 exe=$1
 resources=$2/resources
+build=$(dirname "$exe")
+made=$build/resources/windows
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -15,19 +18,39 @@ wrestool -x --raw --type=10 --name=TFORM1 "$exe" >"$work/form"
 cmp -s "$work/form" "$resources/Unit1.form" || fail "RCDATA TFORM1 is not resources/Unit1.form"
 
 wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest"
-cmp -s "$work/manifest" "$resources/burning-ship.manifest" ||
-  fail "manifest 1 is not resources/burning-ship.manifest"
+cmp -s "$work/manifest" "$made/burning-ship.manifest" ||
+  fail "manifest 1 is not the build's burning-ship.manifest"
 
-# wrestool rebuilds the icon file from the group; what it appends after the images is its own.
+# The icon that icotool made of the committed images. wrestool rebuilds the icon file from the
+# group; what it appends after the images is its own.
 wrestool -x --type=14 --name=MAINICON "$exe" >"$work/icon.ico"
-head -c "$(wc -c <"$resources/burning-ship.ico")" "$work/icon.ico" >"$work/icon-head.ico"
-cmp -s "$work/icon-head.ico" "$resources/burning-ship.ico" ||
-  fail "icon group MAINICON is not resources/burning-ship.ico"
+head -c "$(wc -c <"$made/burning-ship.ico")" "$work/icon.ico" >"$work/icon-head.ico"
+cmp -s "$work/icon-head.ico" "$made/burning-ship.ico" ||
+  fail "icon group MAINICON is not the build's burning-ship.ico"
 sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\1 --bit-depth=32 .*/\1/p' |
   tr '\n' ' ')
 [ "$sizes" = "256 128 64 48 32 16 " ] || fail "MAINICON 32-bit sizes are '$sizes'"
-first=$(wrestool -x --raw --type=3 --name=1 "$exe" | head -c 8 | od -An -tx1 | tr -d ' \n')
-[ "$first" = "89504e470d0a1a0a" ] || fail "the 256-pixel image is not stored as PNG"
+# The 256-pixel image is the committed PNG itself.
+wrestool -x --raw --type=3 --name=1 "$exe" >"$work/icon-256.png"
+cmp -s "$work/icon-256.png" "$resources/icons/burning-ship-256.png" ||
+  fail "the 256-pixel image is not resources/icons/burning-ship-256.png stored as PNG"
+
+# The version of the build, in the fixed part (major, minor, patch, 0 for file and product), in
+# the strings and in the manifest.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+wrestool -x --raw --type=16 --name=1 "$exe" >"$work/version"
+signature=$(od -An -tx1 -j 40 -N 4 "$work/version" | tr -d ' \n')
+[ "$signature" = "bd04effe" ] || fail "VERSIONINFO has no fixed part"
+fixed=$(od -An -tu2 -j 48 -N 16 "$work/version" | tr -s ' ' | sed 's/^ //')
+expected=$(echo "$version" | awk -F. '{ printf "%d %d %d %d %d %d %d %d", $2, $1, 0, $3, $2, $1, 0, $3 }')
+[ "$fixed" = "$expected" ] || fail "VERSIONINFO's fixed versions are '$fixed', not of $version"
+strings=$(iconv -f UTF-16LE -t UTF-8 "$work/version" 2>/dev/null | tr -c '[:print:]' '\n' | grep -v '^$')
+for name in FileVersion ProductVersion; do
+  value=$(echo "$strings" | grep -x -A 1 "$name" | tail -n 1)
+  [ "$value" = "$version.0" ] || fail "VERSIONINFO's $name is '$value', not $version.0"
+done
+grep -q "<assemblyIdentity version=\"$version.0\"" "$work/manifest" ||
+  fail "the manifest's assembly is not of $version.0"
 
 headers=$(i686-w64-mingw32-objdump -p "$exe")
 echo "$headers" | grep -q "file format pei-i386" || fail "not a 32-bit Windows program"

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The benchmarks of each file, registered at the stored window's layout, so that they time the
+// sizes the program shows; their names carry those sizes.
+#pragma once
+
+#include "toolkit/stored_layout.h"
+
+#include <string>
+
+// "864x687": how a benchmark's name gives its size.
+inline std::string SizeName(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The whole click on the in-memory back end at the stored client size (and at 1920 x 1080).
+void RegisterClickBenchmarks(const toolkit::StoredLayout& layout);
+
+// The escape counts of the stored client size's grid; returns the name of the reference, the
+// straightforward loop.
+std::string RegisterKernelBenchmarks(const toolkit::StoredLayout& layout);
