@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // burning-ship-bench: every benchmark of the project in one run on one thread, repeated, then the
 // table of medians and of how many times faster than the straightforward loop each one ran.
 #include "benchmarks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole click (clear, compute, write the pixels) on the in-memory back end at the stored client
 // size and at 1920 x 1080; beside it the click as it first read, the click without each of its
 // ways in, and its clearing and writing alone.

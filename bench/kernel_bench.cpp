@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape counts of the stored window's grid (865 x 687 points for its 864 x 687 client area):
 // the straightforward loop (the reference) and each way in, one at a time.
 #include "benchmarks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display report that the command line chooses (--benchmark_format, --benchmark_color), and
 // after a console one a table of the medians and of how many times faster than a reference
 // benchmark each one ran. JSON and CSV reports stay as Google Benchmark writes them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # embed_resources(<target> NAME <resource> FILE <path> [NAME ... FILE ...])
 # Generates a source file that holds each file's bytes under its resource name, found at run time
 # through toolkit::EmbeddedResources(), and adds it to <target>.

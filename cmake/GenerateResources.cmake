@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT: a C++ table of the files named in PAIRS ("NAME=path|NAME=path"), as bytes.
 string(REPLACE "|" ";" pairs "${PAIRS}")
 set(arrays "")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Packing what the install rules beside each target lay out: a .deb of the Linux build, a .zip of
 # the Windows one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiled with -mavx2 -mfma; run only where CpuHasAvx2Fma() says so. It calls no inline function
 // that other files share, so the linker cannot pick its AVX copy of one for them.
 #include "fractal/avx2_kernel.h"

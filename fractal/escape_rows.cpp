@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/escape_rows.h"
 
 #include "fractal/burning_ship.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/exact_kernel.h"
 
 #include "extended_step.h"

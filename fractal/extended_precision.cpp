@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/extended_precision.h"
 
 namespace fractal {

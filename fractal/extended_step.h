@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map's escape test and step in 80-bit extended arithmetic, each operation as the picture
 // defines it: every one extended, only the stored zx and zy rounded to double. The definition and
 // the exact kernel share these, so the two cannot drift apart. Needs ExtendedPrecision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/row_kernel.h"
 
 #include "fractal/avx2_kernel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/soft_burning_ship.h"
 
 #include "fractal/burning_ship.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/soft_extended.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "interrupt_cleanup.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A render stopped by a signal (Ctrl+C, kill, a closed terminal) removes its temporary file before
 // it ends as the signal would have ended it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // burning-ship-render: writes the program's picture to a PNG file, without a window. Start
 // reading at render_options.h.
 #include "interrupt_cleanup.h"

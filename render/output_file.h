@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file that appears whole or not at all: bytes go to a temporary file beside the target, which
 // takes the target's name only once everything is written and on the disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture_rows.h"
 
 #include "fractal/burning_ship.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image that the render writes, a row at a time: the paint area as a click leaves it, or the
 // whole grid of the picture's points, for a given client size of the window.
 #pragma once

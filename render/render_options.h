@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of burning-ship-render, read into what it asks for.
 #pragma once
 

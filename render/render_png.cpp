@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render_png.h"
 
 #include "pngfile/png_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the picture a row at a time straight into its PNG file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: the button that draws the Burning Ship and the area it draws into. Its layout
 // and the binding of the button to Button1Click come from the stored description TFORM1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Burning Ship program: one window whose button draws the fractal. Start reading at Unit1.h.
 #include "Unit1.h"
 #include "toolkit/application.h"

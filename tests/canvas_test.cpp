@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing on a paint box: the canvas's size, the rectangle's pen and brush, and clipping.
 #include "backends/memory/memory_widget_set.h"
 #include "toolkit/application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit-drawn buttons: their looks on the surface, when they click, and the keyboard focus.
 #include "toolkit/application.h"
 #include "toolkit/button.h"

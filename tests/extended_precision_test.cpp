@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fractal/burning_ship.h"
 #include "fractal/extended_precision.h"
 

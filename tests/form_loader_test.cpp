@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a form from a description: what binds, and every way a description can be wrong.
 #include "backends/memory/memory_widget_set.h"
 #include "support/test_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/form_reader.h"
 #include "toolkit/utf8.h"
 

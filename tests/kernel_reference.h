@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the kernels must match: EscapeCountAt point by point, and the grid's plane coordinates.
 #pragma once
 

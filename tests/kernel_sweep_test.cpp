@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every grid point x, y in [-2000, 2000] (16 million), by the row kernel and by software extended
 // arithmetic, against the definition. Bands of rows are separate tests, so that ctest -j spreads
 // them; all are labelled long.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way of computing escape counts against the picture's definition (EscapeCountAt): a
 // sample of the plane's grid, random points, and points built to sit where rounding decides.
 // The sweep over every grid point is in kernel_sweep_test.cpp.

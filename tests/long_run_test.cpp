@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thousand clicks on the in-memory window, its client area resized at random between them:
 // every picture is the one defined for its size.
 #include "main_window_fixture.h"

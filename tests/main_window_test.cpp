@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as its stored description makes it, and start-up when the description is bad.
 #include "main_window_fixture.h"
 #include "toolkit/stored_layout.h"

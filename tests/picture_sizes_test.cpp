@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The click's whole client area at the stored size and others, pixel by pixel against the
 // expected picture: the paint area's shown part as defined, the rest untouched.
 #include "main_window_fixture.h"

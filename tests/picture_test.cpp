@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole picture that a click leaves in the paint area, on the in-memory back end.
 #include "main_window_fixture.h"
 

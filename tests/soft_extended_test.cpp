@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Software extended arithmetic against the x87 unit, operation by operation and bit for bit.
 #include "fractal/burning_ship.h"
 #include "fractal/extended_precision.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/button.h"
 
 namespace toolkit {

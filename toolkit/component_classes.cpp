@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/component_classes.h"
 
 #include "toolkit/button.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/control.h"
 
 #include "toolkit/form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/embedded_resources.h"
 
 namespace toolkit {

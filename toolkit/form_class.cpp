@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/form_class.h"
 
 namespace toolkit {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/form_loader.h"
 
 #include "toolkit/component_classes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's entry: limits checked on the whole text, then the parse of its tokens.
 #include "toolkit/form_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/paint_box.h"
 
 #include "toolkit/form.h"

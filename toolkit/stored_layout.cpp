@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/stored_layout.h"
 
 #include "toolkit/embedded_resources.h"

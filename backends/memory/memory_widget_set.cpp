@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "backends/memory/memory_widget_set.h"
 
 #include "toolkit/application.h"

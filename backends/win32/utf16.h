@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text as the Win32 W functions take it: the toolkit's UTF-8 strings converted to UTF-16.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "win32_button.h"
 
 #include "toolkit/button.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A native push button (the system BUTTON class) in a form's window, standing for one TButton.
 #pragma once
 

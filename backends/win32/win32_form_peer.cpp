@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form window's creation, the copy of the surface to the screen and one small handler per
 // message. The window procedure at the top routes each message to its handler.
 #include "win32_form_peer.h"

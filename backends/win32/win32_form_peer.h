@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 window of a form: a sizeable top-level window whose client area shows the form's
 // surface, with a native push button for each of the form's buttons.
 #pragma once

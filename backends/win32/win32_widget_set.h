@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows back end: each form is a Win32 window with native push buttons, its paint area
 // shown from the form's retained surface through GDI. Start at CreateWidgetSet() in the .cpp.
 #pragma once

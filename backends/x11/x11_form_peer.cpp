@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 window of a form: its creation and window-manager properties, copying the surface to
 // it, and one small handler per kind of event.
 #include "x11_form_peer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A form's X11 window: shows the form's retained surface and turns the window's events into
 // calls on the form and on its toolkit-drawn controls.
 #pragma once

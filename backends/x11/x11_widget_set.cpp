@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 connection: opening and checking the display, reporting X errors, and the event loop
 // that hands each event to the window it is for.
 #include "x11_widget_set.h"

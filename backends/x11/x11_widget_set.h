@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 back end: the connection to the X server, the event loop, and the windows it makes.
 #pragma once
 

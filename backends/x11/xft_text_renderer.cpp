@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Antialiased captions for the drawn controls: Xft finds the font (honouring fontconfig and
 // Xft.dpi), FreeType renders each glyph's coverage, which is blended into the surface.
 #include "xft_text_renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for the toolkit-drawn controls of the X11 back end: an Xft font whose glyphs FreeType
 // renders into the client-side surface.
 #pragma once

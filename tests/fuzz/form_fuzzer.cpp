@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a stored form description: either the form loads whole, every field bound, or the
 // reader or loader rejects it with a FormError that names a line of the text. Anything else (a
 // crash, another exception, a leak, a sanitizer report) is a fault.

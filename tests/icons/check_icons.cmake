@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the icon tool into WORK and fails unless every PNG file it makes is byte for byte the one
 # committed under SOURCE: a change to the picture's arithmetic or to the encoder shows up here.
 file(REMOVE_RECURSE "${WORK}")

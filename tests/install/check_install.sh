@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary DESTDIR and checks what lands there with each file's own
 # validator: the file list, the desktop entry, the AppStream metainfo with the tree it describes,
 # the icons against the committed images, the manual pages, the copyright file, and the programs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the packages with CPack into a temporary folder and lists their contents: the .deb of the
 # Linux build (dpkg-deb) and, when its build is given, the .zip of the Windows one (unzip).
 # Usage: check_packages.sh LINUX_BUILD SOURCE APP_ID VERSION [WINDOWS_BUILD]

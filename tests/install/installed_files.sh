@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # installed_files APP_ID: the files that installing puts under the prefix /usr, one "./usr/..."
 # path a line, sorted; the installed tree and the .deb must both hold exactly these.
 installed_files() {

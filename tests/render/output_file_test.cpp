@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output file appears whole or not at all, and an existing one survives a failed write.
 #include "output_file.h"
 #include "scratch_folder.h"

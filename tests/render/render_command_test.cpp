@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // burning-ship-render as a user runs it: its help, its statuses and messages, and the files it
 // leaves, or leaves alone, when it cannot do what it is asked.
 #include "png_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render's command line: what it accepts, and a clear UsageError for everything else.
 #include "render_options.h"
 #include "toolkit/stored_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render's file holds the window's picture pixel for pixel: the expected paint area at the
 // same client size, and the whole grid point by point.
 #include "expected_picture.h"

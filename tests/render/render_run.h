@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // burning-ship-render run as a command, its output and status collected.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh folder for one test's files, removed with everything in it afterwards.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # What the Windows program carries, read with icoutils and the MinGW objdump: the description as
 # in resources/, the icon and manifest as its build made them, the version of its build; a 32-bit
 # GUI program; and imports from the DLLs of Windows only, so that it runs without the MinGW

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows program under Wine, in a real window on a private X server, driven with real input
 // and compared pixel for pixel with the picture the in-memory back end draws.
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program when things go wrong around it: the X server dies, the client area becomes
 // tiny or huge, clicks come in a burst, the window is closed in the middle of a drawing.
 #include "present_counter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program under valgrind's memcheck on a private X server: started, clicked, resized,
 // clicked and closed, with no memory error and no definite or indirect leak. Pixels are not
 // compared: memcheck computes long double in 64 bits, not 80.

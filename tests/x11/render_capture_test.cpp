@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // burning-ship-render's file against the real screen: the paint area captured after a click at
 // the same client size holds the file's pixels exactly.
 #include "png_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window's icon: _NET_WM_ICON holds the committed icon images, the same pictures as the
 // Windows program's MAINICON.
 #include "png_reader.h"

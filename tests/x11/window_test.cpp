@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in a real window on a private X server, driven with real input.
 #include "loaded_main_window.h"
 #include "real_window_fixture.h"

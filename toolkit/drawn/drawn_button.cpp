@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting and input handling of a toolkit-drawn push button in a flat modern look.
 #include "toolkit/drawn/drawn_button.h"
 

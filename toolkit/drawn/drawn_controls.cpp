@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input routing and keyboard focus among the toolkit-drawn buttons of one form.
 #include "toolkit/drawn/drawn_controls.h"
 

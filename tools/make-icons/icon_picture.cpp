@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "icon_picture.h"
 
 #include "fractal/burning_ship.h"

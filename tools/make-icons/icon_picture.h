@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application icon's picture: the Burning Ship as the program draws it, red shades by escape
 // count on black, for a square region of the plane that shows the whole ship.
 #pragma once

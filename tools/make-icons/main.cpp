@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-icons: draws the application icon from the program's own picture. Writes one PNG file per
 // size, burning-ship-<size>.png, into the folder given. With --window-icon-source <file> it writes
 // instead the C++ source of the images that the Linux window carries, of the same pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast path: escape counts from double-precision orbits, four points to an AVX2 register,
 // each count proved equal to the 80-bit one or handed over to the exact path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Burning Ship map and the colours of the picture. Every function here computes in 80-bit
 // extended arithmetic and must run under ExtendedPrecision.
 #pragma once

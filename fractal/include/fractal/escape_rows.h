@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape counts of the picture's grid points over a fixed run of columns, a row at a time.
 #pragma once
 

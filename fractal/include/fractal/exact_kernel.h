@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape counts computed operation for operation as the picture defines them: the exact path.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture is defined in 80-bit extended arithmetic: a 64-bit significand, round to nearest.
 // The x87 unit may have been left in another mode (32-bit Windows processes often start with a
 // 53-bit significand), so the drawing sets the mode itself for as long as this guard lives and

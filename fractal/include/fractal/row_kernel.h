@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape counts of one row segment of grid points, by the fastest path this CPU has.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers with a 64-bit significand, rounded to nearest with ties to even after every operation:
 // the arithmetic of the x87 extended format under a 64-bit precision control, done in integers so
 // that it needs no 80-bit type. The exponent is an int, wider than x87's 15 bits; no value that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TApplication: owns the forms and the window-system back end, and runs the event loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TButton: a push button. Clicking it, by pointer or key, calls OnClick with the button as sender.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCanvas: drawing with a brush and a pen onto a device: a part of a window's retained surface.
 // Coordinates start at the device's top-left corner and every write is clipped to the device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours as the program gives them (TColor) and as surfaces store them.
 #pragma once
 

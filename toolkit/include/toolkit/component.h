@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TObject and TComponent: named components held by their owner. An owner frees what it owns.
 #pragma once
 

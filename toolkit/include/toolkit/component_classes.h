@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The classes a description may name, with the properties each accepts and how to apply them.
 #pragma once
 

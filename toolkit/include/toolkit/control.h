@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TControl: a component placed on a form at a position and size in client pixels.
 #pragma once
 

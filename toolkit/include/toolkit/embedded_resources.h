@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resources that the build embeds in the program (the form descriptions), found by name.
 #pragma once
 

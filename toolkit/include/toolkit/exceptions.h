@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The errors the toolkit raises. Start-up reports them and stops the program.
 #pragma once
 

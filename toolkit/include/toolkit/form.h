@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm: a top-level window. It holds its controls' retained surface and its window-system peer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FormClass: what the description of a form class may bind by name — the form's component fields
 // and its event handlers. Names are resolved once, when a form loads, into typed pointers and
 // callbacks.

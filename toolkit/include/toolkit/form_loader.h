@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds a form from its stored description: creates the described components, applies their
 // properties, binds event properties to the form class's handlers and the class's fields to the
 // components. Throws FormError, naming the line and the problem, for any description it cannot

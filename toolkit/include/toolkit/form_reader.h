@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a stored form description — a tree of named components with their properties — into
 // plain data, checking only its syntax. What the names and values mean is the loader's concern.
 #pragma once

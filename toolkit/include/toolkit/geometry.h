@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points and half-open rectangles in pixels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base of the toolkit's objects that are held by pointer or reference: never copied or moved.
 #pragma once
 

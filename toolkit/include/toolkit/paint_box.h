@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TPaintBox: a windowless drawing area. Its canvas draws on the retained surface of the form that
 // holds it, clipped to the paint box's rectangle.
 #pragma once

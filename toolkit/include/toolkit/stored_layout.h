@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry of a form as its stored description gives it, read without making the form: for
 // the programs and tests that draw or check what the window shows but open no window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The retained pixels of a window's client area. Controls draw into it; the back end shows it.
 // Everything written stays until it is overwritten, so a repaint never loses the picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam between the toolkit and a window system. Each back end implements these interfaces
 // and the one factory function; the build links exactly one back end into a program.
 #pragma once

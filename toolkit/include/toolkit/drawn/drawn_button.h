@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button that the toolkit draws on the form's surface, for window systems without native
 // buttons. It follows the usual rules: a pointer press and release over it clicks it; Space presses
 // it and clicks on release; Enter clicks at once.

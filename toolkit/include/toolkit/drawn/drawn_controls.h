@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit-drawn controls of one form: routes pointer and key input to them, moves the keyboard
 // focus among them and paints them. Back ends without native controls hold one per window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Antialiased text for controls that the toolkit draws itself; each back end brings its own.
 #pragma once
 

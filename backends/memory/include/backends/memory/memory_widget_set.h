@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory back end: windows without a window system. A form's surface is the whole truth,
 // so tests read the picture straight from it and drive the controls through the peer.
 #pragma once
