@@ -126,6 +126,7 @@ std::string RenderUsage()
            " paint area that the window shows\n"
            "  -h, --help             show this help and exit\n"
            "\n"
-           "OUT.png appears only when complete: the picture goes to a temporary file beside it\n"
-           "first. Exit status: 0 written, 1 not written, 2 bad command line.\n";
+           "OUT.png appears only when complete, and replaces an old one at once; a symbolic link\n"
+           "OUT.png stays, and the file it names is written. Each option may be given once.\n"
+           "Exit status: 0 written, 1 not written, 2 bad command line.\n";
 }
