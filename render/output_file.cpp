@@ -113,7 +113,8 @@ void RequireName(const std::filesystem::path& target, const std::filesystem::pat
     }
 }
 
-constexpr std::string_view kRandomPart = "XXXXXX";
+// The letters that mkostemp, or FillRandomLetters, makes random.
+constexpr std::string_view kRandomLetters = "XXXXXX";
 
 // ".NAME.XXXXXX" in the destination's folder: hidden, and named after the destination so that a
 // leftover says where it came from, with NAME cut short (never inside a UTF-8 character) where
@@ -121,23 +122,24 @@ constexpr std::string_view kRandomPart = "XXXXXX";
 std::string TemporaryPattern(const std::filesystem::path& destination)
 {
     const std::string name = destination.filename().string();
-    const std::size_t around = 2 + kRandomPart.size(); // the two dots
+    const std::size_t around = 2 + kRandomLetters.size(); // the two dots
     const std::size_t longest = LongestName(FolderOf(destination));
     std::size_t keep = longest > around ? std::min(name.size(), longest - around) : name.size();
     while (keep > 0 && keep < name.size() &&
            (static_cast<unsigned char>(name[keep]) & 0xC0U) == 0x80U) {
         --keep;
     }
-    return (FolderOf(destination) / ("." + name.substr(0, keep) + "." + std::string(kRandomPart)))
+    return (FolderOf(destination) /
+            ("." + name.substr(0, keep) + "." + std::string(kRandomLetters)))
         .string();
 }
 
 // Replaces the pattern's closing XXXXXX with random letters and digits.
-void FillRandomPart(std::string& pattern)
+void FillRandomLetters(std::string& pattern)
 {
     constexpr std::string_view kSymbols =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::array<unsigned char, kRandomPart.size()> bytes{};
+    std::array<unsigned char, kRandomLetters.size()> bytes{};
     if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
         static_cast<ssize_t>(bytes.size())) {
         // No entropy yet (early boot): the clock and a count still differ from try to try.
@@ -150,7 +152,7 @@ void FillRandomPart(std::string& pattern)
             seed = seed >> 8U | seed << 56U;
         }
     }
-    const std::size_t start = pattern.size() - kRandomPart.size();
+    const std::size_t start = pattern.size() - kRandomLetters.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         pattern[start + i] = kSymbols[bytes[i] % kSymbols.size()];
     }
@@ -335,7 +337,7 @@ void OutputFile::LinkInPlace()
     std::string name = TemporaryPattern(destination_);
     constexpr int kTries = 100;
     for (int tries = 1;; ++tries) {
-        FillRandomPart(name);
+        FillRandomLetters(name);
         if (linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             break;
         }
