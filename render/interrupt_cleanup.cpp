@@ -2,7 +2,6 @@
 #include "interrupt_cleanup.h"
 
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -11,7 +10,7 @@
 
 namespace {
 
-// Set before the handlers may run and only read by them: a handler can use nothing else.
+// Set with signals held and only read by the handler: a handler can use nothing else.
 std::array<char, PATH_MAX> pathToRemove{};
 volatile std::sig_atomic_t armed = 0;
 
@@ -19,9 +18,35 @@ extern "C" void RemoveAndEnd(int signal)
 {
     if (armed != 0) {
         (void)unlink(pathToRemove.data());
+        armed = 0;
     }
-    (void)std::signal(signal, SIG_DFL);
-    (void)std::raise(signal);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    (void)sigaction(signal, &fallback, nullptr);
+    // Held until the handler returns, then it ends the program as it would have without one.
+    (void)raise(signal);
+}
+
+// The signals whose default action ends the program, SIGKILL and SIGSTOP aside.
+constexpr std::array kEnding{
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void Catch(int signal, const struct sigaction& action)
+{
+    struct sigaction previous {};
+    // A signal ignored when the render started (nohup, a background job) stays ignored.
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+        (void)sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace
@@ -31,23 +56,35 @@ void RemoveOnInterrupt(const std::filesystem::path& path)
     armed = 0;
     const std::string& text = path.native();
     if (text.size() >= pathToRemove.size()) {
-        return; // mkstemp made it, so it fits; a path that does not is simply not removed
+        return; // the file was made under this path, so it fits; one that does not is not removed
     }
     std::memcpy(pathToRemove.data(), text.c_str(), text.size() + 1);
-    armed = 1;
     struct sigaction action {};
     action.sa_handler = RemoveAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal ignored when the render started (nohup, a background job) stays ignored.
-        struct sigaction previous {};
-        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
-            (void)sigaction(signal, &action, nullptr);
-        }
+    // One handler at a time: a second signal waits for the first to end the program.
+    sigfillset(&action.sa_mask);
+    for (const int signal : kEnding) {
+        Catch(signal, action);
     }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        Catch(signal, action);
+    }
+    armed = 1;
 }
 
 void ForgetOnInterrupt()
 {
     armed = 0;
+}
+
+SignalsHeld::SignalsHeld()
+{
+    sigset_t all;
+    sigfillset(&all);
+    (void)sigprocmask(SIG_BLOCK, &all, &previous_);
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    (void)sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 // burning-ship-render: writes the program's picture to a PNG file, without a window. Start
 // reading at render_options.h.
-#include "interrupt_cleanup.h"
 #include "output_file.h"
 #include "picture_rows.h"
 #include "render_options.h"
 #include "render_png.h"
+#include "toolkit/standard_streams.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +25,28 @@ int Render(const RenderOptions& options)
 {
     PictureRows picture(LayoutFor(options.clientWidth, options.clientHeight, options.extent));
     OutputFile file = OutputFile::Beside(options.output);
-    RemoveOnInterrupt(file.Temporary());
     WritePicturePng(picture, file);
-    ForgetOnInterrupt();
+    return 0;
+}
+
+// Straight to the descriptor, so that a failure (a full disk, a closed pipe) has its reason.
+int PrintHelp()
+{
+    const std::string usage = RenderUsage();
+    std::string_view rest = usage;
+    while (!rest.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int error = written == 0 ? ENOSPC : errno;
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): the program has one thread
+            std::cerr << kName << ": cannot write the help: " << std::strerror(error) << '\n';
+            return 1;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
     return 0;
 }
 
@@ -30,12 +54,16 @@ int Render(const RenderOptions& options)
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: one that took descriptor 2 would get the messages.
+    if (!toolkit::OpenClosedStandardStreams()) {
+        std::cerr << kName << ": cannot open /dev/null for a closed standard stream\n";
+        return 1;
+    }
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         const RenderOptions options = ParseRenderOptions(arguments);
         if (options.help) {
-            std::cout << RenderUsage();
-            return std::cout.flush() ? 0 : 1;
+            return PrintHelp();
         }
         return Render(options);
     } catch (const UsageError& error) {

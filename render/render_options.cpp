@@ -46,6 +46,15 @@ void RequireOneOutput(RenderOptions& options, std::string_view argument)
     options.output = argument;
 }
 
+// Each option once: given twice, which one the user meant is a guess.
+void RequireFirst(bool& seen, std::string_view option)
+{
+    if (seen) {
+        throw UsageError(std::string(option) + " is given more than once");
+    }
+    seen = true;
+}
+
 } // namespace
 
 void ParseClientSize(std::string_view text, int& width, int& height)
@@ -65,6 +74,9 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
     options.clientWidth = MainWindowLayout().clientWidth;
     options.clientHeight = MainWindowLayout().clientHeight;
     bool optionsEnded = false;
+    bool helpSeen = false;
+    bool fullGridSeen = false;
+    bool clientSeen = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || !argument.starts_with('-')) {
@@ -72,15 +84,19 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
+            RequireFirst(helpSeen, "--help");
             options.help = true;
         } else if (argument == "--full-grid") {
+            RequireFirst(fullGridSeen, argument);
             options.extent = PictureExtent::FullGrid;
         } else if (argument == kClientOption) {
+            RequireFirst(clientSeen, kClientOption);
             if (i + 1 == arguments.size()) {
                 throw UsageError("--client needs a size, such as --client " + MainClientSize());
             }
             ParseClientSize(arguments[++i], options.clientWidth, options.clientHeight);
         } else if (argument.starts_with("--client=")) {
+            RequireFirst(clientSeen, kClientOption);
             ParseClientSize(argument.substr(kClientOption.size() + 1), options.clientWidth,
                             options.clientHeight);
         } else {
@@ -110,6 +126,7 @@ std::string RenderUsage()
            " paint area that the window shows\n"
            "  -h, --help             show this help and exit\n"
            "\n"
-           "OUT.png appears only when complete: the picture goes to a temporary file beside it\n"
-           "first. Exit status: 0 written, 1 not written, 2 bad command line.\n";
+           "OUT.png appears only when complete, and replaces an old one at once; a symbolic link\n"
+           "OUT.png stays, and the file it names is written. Each option may be given once.\n"
+           "Exit status: 0 written, 1 not written, 2 bad command line.\n";
 }

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The output file appears whole or not at all, and an existing one survives a failed write.
+// The output file appears whole or not at all, unnamed or under a hidden temporary name while it
+// is written, and an existing one survives a failed write or a signal.
 #include "output_file.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -26,37 +32,172 @@ std::string Failure(OutputFile& file)
     return {};
 }
 
-TEST(OutputFile, ShowsNothingUnderTheTargetNameUntilCommitted)
+class OutputFileKind : public ::testing::TestWithParam<TemporaryName> {};
+
+// An unnamed file shows nowhere; a named one only as a hidden name beside the target.
+TEST_P(OutputFileKind, ShowsNothingUnderTheTargetNameUntilCommitted)
 {
     ScratchFolder folder;
     const auto target = folder / "out.png";
     {
-        OutputFile file = OutputFile::Beside(target);
-        EXPECT_EQ(file.Temporary().parent_path(), folder.Path());
+        OutputFile file = OutputFile::Beside(target, GetParam());
+        if (GetParam() == TemporaryName::Always || !TakesUnnamedFiles(folder)) {
+            EXPECT_EQ(file.Temporary().parent_path(), folder.Path());
+            EXPECT_TRUE(file.Temporary().filename().string().starts_with(".out.png."));
+            EXPECT_EQ(folder.Names(), std::set<std::string>{file.Temporary().filename()});
+        } else {
+            EXPECT_EQ(file.Temporary(), "");
+            EXPECT_TRUE(folder.Names().empty());
+        }
         file.Write(kBytes);
-        EXPECT_FALSE(std::filesystem::exists(target));
         file.Commit();
     }
     EXPECT_EQ(ReadText(target), "png!");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"out.png"}) << "no temporary file left";
 }
 
-TEST(OutputFile, ReplacesAnOldFileOnlyOnCommit)
+TEST_P(OutputFileKind, ReplacesAnOldFileOnlyOnCommit)
 {
     ScratchFolder folder;
     const auto target = folder / "out.png";
     WriteText(target, "old");
     {
-        OutputFile abandoned = OutputFile::Beside(target);
+        OutputFile abandoned = OutputFile::Beside(target, GetParam());
         abandoned.Write(kBytes);
     }
     EXPECT_EQ(ReadText(target), "old");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"out.png"});
-    OutputFile file = OutputFile::Beside(target);
+    OutputFile file = OutputFile::Beside(target, GetParam());
     file.Write(kBytes);
     file.Commit();
     EXPECT_EQ(ReadText(target), "png!");
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.png"});
 }
+
+// The temporary name, the target's and a few bytes, fits however long the target's name is.
+TEST_P(OutputFileKind, TakesTheLongestNameTheFolderTakes)
+{
+    ScratchFolder folder;
+    // 255 bytes; a named temporary keeps 247 of them, which would split the second "é".
+    const std::string name = std::string(244, 'e') + "\xc3\xa9\xc3\xa9ship.pn";
+    for (const bool replace : {false, true}) {
+        if (replace) {
+            WriteText(folder / name, "old");
+        }
+        OutputFile file = OutputFile::Beside(folder / name, GetParam());
+        const std::string temporary = file.Temporary().filename().string();
+        if (!temporary.empty()) {
+            EXPECT_LE(temporary.size(), 255U);
+            EXPECT_EQ(temporary.substr(0, temporary.size() - 6), "." + name.substr(0, 246) + ".")
+                << "cut short before the character it would split";
+        }
+        file.Write(kBytes);
+        file.Commit();
+        EXPECT_EQ(ReadText(folder / name), "png!");
+        EXPECT_EQ(folder.Names(), std::set<std::string>{name});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutputFileKind,
+                         ::testing::Values(TemporaryName::WhereNeeded, TemporaryName::Always),
+                         [](const ::testing::TestParamInfo<TemporaryName>& row) {
+                             return row.param == TemporaryName::Always ? "Named" : "WhereNeeded";
+                         });
+
+// How the child that holds a named temporary file ends.
+enum class Ending { Signal, SizeLimit, SizeLimitIgnored };
+
+struct NamedEnd {
+    const char* name;
+    Ending how;
+    int signal; // the signal sent, or the one that the ending comes with
+};
+
+void PrintTo(const NamedEnd& end, std::ostream* out)
+{
+    *out << end.name;
+}
+
+class NamedTemporaryEnd : public ::testing::TestWithParam<NamedEnd> {};
+
+constexpr int kWriteFailed = 3;
+
+// In a child, so that the signal and the file-size limit hit it alone: a named temporary file
+// with the picture's first bytes, then the ending. Returns its status.
+int EndWithNamedTemporary(const std::filesystem::path& target, const NamedEnd& end)
+{
+    std::array<int, 2> ready{};
+    if (pipe(ready.data()) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            (void)std::signal(signal, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (end.how == Ending::SizeLimitIgnored) {
+            (void)std::signal(SIGXFSZ, SIG_IGN);
+        }
+        int status = 1;
+        try {
+            OutputFile file = OutputFile::Beside(target, TemporaryName::Always);
+            file.Write(kBytes);
+            if (end.how != Ending::Signal) {
+                const rlimit size{kBytes.size(), kBytes.size()};
+                setrlimit(RLIMIT_FSIZE, &size);
+            }
+            (void)write(ready[1], "r", 1);
+            if (end.how == Ending::Signal) {
+                for (;;) {
+                    pause();
+                }
+            }
+            const std::string message = Failure(file);
+            status = message.find("File too large") != std::string::npos ? kWriteFailed : 2;
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    close(ready[1]);
+    char c = 0;
+    if (read(ready[0], &c, 1) == 1 && end.how == Ending::Signal) {
+        kill(pid, end.signal);
+    }
+    close(ready[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Where the file system makes no unnamed files: every way the render can end but SIGKILL
+// removes its temporary file and leaves the old one.
+TEST_P(NamedTemporaryEnd, LeavesTheOldFileAndNoTemporary)
+{
+    ScratchFolder folder;
+    const auto target = folder / "out.png";
+    WriteText(target, "old");
+    const NamedEnd& end = GetParam();
+    EXPECT_EQ(EndWithNamedTemporary(target, end),
+              end.how == Ending::SizeLimitIgnored ? kWriteFailed : 128 + end.signal);
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, NamedTemporaryEnd,
+    ::testing::Values(
+        NamedEnd{"SIGINT", Ending::Signal, SIGINT}, NamedEnd{"SIGTERM", Ending::Signal, SIGTERM},
+        NamedEnd{"SIGHUP", Ending::Signal, SIGHUP}, NamedEnd{"SIGQUIT", Ending::Signal, SIGQUIT},
+        NamedEnd{"SIGUSR1", Ending::Signal, SIGUSR1}, NamedEnd{"SIGUSR2", Ending::Signal, SIGUSR2},
+        NamedEnd{"SIGALRM", Ending::Signal, SIGALRM}, NamedEnd{"SIGXCPU", Ending::Signal, SIGXCPU},
+        NamedEnd{"SIGPIPE", Ending::Signal, SIGPIPE}, NamedEnd{"SIGABRT", Ending::Signal, SIGABRT},
+        NamedEnd{"SizeLimit", Ending::SizeLimit, SIGXFSZ},
+        NamedEnd{"SizeLimitIgnored", Ending::SizeLimitIgnored, SIGXFSZ}),
+    [](const ::testing::TestParamInfo<NamedEnd>& row) { return row.param.name; });
 
 // The disk is full: /dev/full stands in for the temporary file's descriptor.
 TEST(OutputFile, FullDiskNamesTheTargetAndLeavesTheOldFileAndNoTemporary)

@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,33 +86,269 @@ TEST(RenderCommand, PathThatTakesNoFileIsStatusOneNamingIt)
     EXPECT_EQ(folder.Names(), std::set<std::string>{"fifo"});
 }
 
-// Past the file-size limit, writes fail as on a full disk.
-TEST(RenderCommand, FailedWriteLeavesTheOldFileAndNoTemporary)
+// A table's row, named by its name field.
+template <class Row> std::string NameOf(const ::testing::TestParamInfo<Row>& row)
+{
+    return row.param.name;
+}
+
+struct TargetCase {
+    const char* name;
+    void (*setUp)(const ScratchFolder& folder);
+    std::string argument;        // the output file named on the command line
+    std::string picture;         // the file that holds the picture afterwards
+    std::set<std::string> names; // the folder afterwards
+    int mode = -1;               // the picture's permission bits, where an old file had them
+};
+
+void PrintTo(const TargetCase& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
+const std::string kLongest = std::string(251, 's') + ".png"; // 255 bytes, the most a name takes
+
+void OldFile(const std::filesystem::path& path, mode_t mode)
+{
+    WriteText(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+void Link(const std::string& to, const std::filesystem::path& link)
+{
+    ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+}
+
+class RenderCommandTarget : public ::testing::TestWithParam<TargetCase> {};
+
+// As a shell's "> OUT.png" would: a link stays and the file it names takes the picture, and a
+// replaced file keeps who may read it.
+TEST_P(RenderCommandTarget, WritesThePictureWhereTheNameLeads)
+{
+    const TargetCase& target = GetParam();
+    ScratchFolder folder;
+    target.setUp(folder);
+    const RenderRun run = RunRender({(folder / target.argument).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.Names(), target.names);
+    EXPECT_EQ(ReadPng(folder / target.picture).width,
+              toolkit::ReadStoredLayout("TFORM1").BoundsOf("PaintBox1").Width());
+    if (target.argument != target.picture) {
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / target.argument));
+    }
+    if (target.mode >= 0) {
+        struct stat status {};
+        ASSERT_EQ(stat((folder / target.picture).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777U, static_cast<unsigned>(target.mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RenderCommandTarget,
+    ::testing::Values(
+        TargetCase{"NewFile", [](const ScratchFolder&) {}, "ship.png", "ship.png", {"ship.png"}},
+        TargetCase{"ReplacedFile",
+                   [](const ScratchFolder& folder) { OldFile(folder / "ship.png", 0604); },
+                   "ship.png",
+                   "ship.png",
+                   {"ship.png"},
+                   0604},
+        TargetCase{"Link",
+                   [](const ScratchFolder& folder) {
+                       OldFile(folder / "real.png", 0640);
+                       Link("real.png", folder / "ship.png");
+                   },
+                   "ship.png",
+                   "real.png",
+                   {"real.png", "ship.png"},
+                   0640},
+        TargetCase{"DanglingLink",
+                   [](const ScratchFolder& folder) { Link("real.png", folder / "ship.png"); },
+                   "ship.png",
+                   "real.png",
+                   {"real.png", "ship.png"}},
+        // Each link's text is read from the folder the link is in.
+        TargetCase{"LinkToALinkInAnotherFolder",
+                   [](const ScratchFolder& folder) {
+                       std::filesystem::create_directory(folder / "sub");
+                       Link("sub/link.png", folder / "ship.png");
+                       Link("../real.png", folder / "sub" / "link.png");
+                   },
+                   "ship.png",
+                   "real.png",
+                   {"real.png", "ship.png", "sub"}},
+        TargetCase{"LongestName", [](const ScratchFolder&) {}, kLongest, kLongest, {kLongest}},
+        TargetCase{"LongestNameReplaced",
+                   [](const ScratchFolder& folder) { OldFile(folder / kLongest, 0644); },
+                   kLongest,
+                   kLongest,
+                   {kLongest},
+                   0644}),
+    NameOf<TargetCase>);
+
+// A shell's "> OUT.png" refuses a file the user may not write, and so does the render, though
+// the folder would let it replace the file. Root may write anything: as root, nobody runs it.
+TEST(RenderCommand, RefusesToReplaceAFileTheUserMayNotWrite)
 {
     ScratchFolder folder;
-    WriteText(folder / "ship.png", "old");
-    const RenderRun run = RunRender({(folder / "ship.png").string()}, 4096);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(
-        Says(run, "cannot write \"" + (folder / "ship.png").string() + "\": File too large"))
-        << run.err;
-    EXPECT_EQ(ReadText(folder / "ship.png"), "old");
+    OldFile(folder / "ship.png", 0444);
+    Link("ship.png", folder / "link.png");
+    RenderChild child;
+    if (geteuid() == 0) {
+        child.user = 65534;
+        ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+    }
+    for (const std::string name : {"ship.png", "link.png"}) {
+        const std::string target = (folder / name).string();
+        const RenderRun run = RunRender({target}, child);
+        if (run.status == 126 || run.status == 127) {
+            GTEST_SKIP() << "user " << *child.user << " cannot run " << BURNING_SHIP_RENDER;
+        }
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err,
+                  "burning-ship-render: cannot write \"" + target + "\": Permission denied\n");
+    }
+    EXPECT_TRUE(ReadText(folder / "ship.png") == "old") << "the old file, as it was";
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"link.png", "ship.png"}));
+}
+
+struct SizeLimitCase {
+    const char* name;
+    bool signalIgnored;
+    int status;
+    const char* says; // after the program's name and the output file's
+};
+
+void PrintTo(const SizeLimitCase& limit, std::ostream* out)
+{
+    *out << limit.name;
+}
+
+class RenderCommandSizeLimit : public ::testing::TestWithParam<SizeLimitCase> {};
+
+// Past the file-size limit the kernel sends SIGXFSZ, whose default ends the program; ignored,
+// the write fails as on a full disk. Either way nothing is left but the old file.
+TEST_P(RenderCommandSizeLimit, LeavesTheOldFileAndNoTemporary)
+{
+    const SizeLimitCase& limit = GetParam();
+    ScratchFolder folder;
+    const std::string target = (folder / "ship.png").string();
+    WriteText(target, "old");
+    RenderChild child;
+    child.fileSizeLimit = 4096;
+    child.fileSizeSignalIgnored = limit.signalIgnored;
+    const RenderRun run = RunRender({target}, child);
+    EXPECT_EQ(run.status, limit.status);
+    EXPECT_EQ(run.err, *limit.says == '\0' ? std::string()
+                                           : "burning-ship-render: cannot write \"" + target +
+                                                 "\": " + limit.says + "\n");
+    EXPECT_TRUE(ReadText(target) == "old") << "the old file, as it was";
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
 }
 
-TEST(RenderCommand, InterruptedRenderRemovesItsTemporaryFile)
+INSTANTIATE_TEST_SUITE_P(Signal, RenderCommandSizeLimit,
+                         ::testing::Values(SizeLimitCase{"Ignored", true, 1, "File too large"},
+                                           SizeLimitCase{"Default", false, 128 + SIGXFSZ, ""}),
+                         NameOf<SizeLimitCase>);
+
+struct Stop {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const Stop& stop, std::ostream* out)
 {
+    *out << stop.name;
+}
+
+class RenderCommandStopped : public ::testing::TestWithParam<Stop> {};
+
+// Stopped while it draws, by any signal, even one that no program can catch, the render leaves
+// the folder as it found it.
+TEST_P(RenderCommandStopped, LeavesNoTemporaryAndTheOldFileWhole)
+{
+    const int signal = GetParam().signal;
     ScratchFolder folder;
+    if (signal == SIGKILL && !TakesUnnamedFiles(folder)) {
+        GTEST_SKIP() << folder.Path() << " takes no unnamed files: a named one outlives SIGKILL";
+    }
+    WriteText(folder / "ship.png", "old");
     const pid_t pid =
         StartRender({"--client", "20000x20000", "--full-grid", (folder / "ship.png").string()});
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (folder.Names().empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!HasFileOpenIn(pid, folder.Path().string()) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(folder.Names().size(), 1U) << "the temporary file while it draws";
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForRender(pid), 128 + SIGTERM);
-    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(HasFileOpenIn(pid, folder.Path().string())) << "the picture's file while it draws";
+    kill(pid, signal);
+    EXPECT_EQ(WaitForRender(pid), 128 + signal);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
+    EXPECT_TRUE(ReadText(folder / "ship.png") == "old") << "the old file, as it was";
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenderCommandStopped,
+                         ::testing::Values(Stop{"SIGINT", SIGINT}, Stop{"SIGTERM", SIGTERM},
+                                           Stop{"SIGHUP", SIGHUP}, Stop{"SIGQUIT", SIGQUIT},
+                                           Stop{"SIGUSR1", SIGUSR1}, Stop{"SIGALRM", SIGALRM},
+                                           Stop{"SIGXCPU", SIGXCPU}, Stop{"SIGKILL", SIGKILL}),
+                         NameOf<Stop>);
+
+TEST(RenderCommand, HelpThatCannotBeWrittenIsStatusOneWithAMessage)
+{
+    RenderChild child;
+    child.standardOutput = "/dev/full";
+    const RenderRun run = RunRender({"--help"}, child);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "burning-ship-render: cannot write the help: No space left on device\n");
+}
+
+enum class Ask { Picture, PictureInAMissingFolder, Help };
+
+struct ClosedCase {
+    const char* name;
+    std::vector<int> closed;
+    Ask ask;
+    int status;
+};
+
+void PrintTo(const ClosedCase& closed, std::ostream* out)
+{
+    *out << closed.name;
+}
+
+class RenderCommandClosedStreams : public ::testing::TestWithParam<ClosedCase> {};
+
+// Started with standard streams closed, the render works as with them open on /dev/null.
+TEST_P(RenderCommandClosedStreams, WorksAsWithThemOnDevNull)
+{
+    const ClosedCase& closed = GetParam();
+    ScratchFolder folder;
+    RenderChild child;
+    child.closed = closed.closed;
+    const std::vector<std::string> arguments =
+        closed.ask == Ask::Help ? std::vector<std::string>{"--help"}
+        : closed.ask == Ask::Picture
+            ? std::vector<std::string>{(folder / "ship.png").string()}
+            : std::vector<std::string>{(folder / "missing" / "ship.png").string()};
+    const RenderRun run = RunRender(arguments, child);
+    EXPECT_EQ(run.status, closed.status);
+    if (closed.ask == Ask::Picture) {
+        EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
+        EXPECT_NO_THROW((void)ReadPng(folder / "ship.png"));
+    } else {
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, RenderCommandClosedStreams,
+    ::testing::Values(ClosedCase{"AllClosed", {0, 1, 2}, Ask::Picture, 0},
+                      ClosedCase{
+                          "AllClosedAndAFailure", {0, 1, 2}, Ask::PictureInAMissingFolder, 1},
+                      ClosedCase{"ErrorClosedAndAFailure", {2}, Ask::PictureInAMissingFolder, 1},
+                      ClosedCase{"OutputClosedForTheHelp", {1}, Ask::Help, 0}),
+    NameOf<ClosedCase>);
 
 } // namespace

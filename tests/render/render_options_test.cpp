@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +106,20 @@ TEST(RenderOptions, RefusesWhatItDoesNotKnowOrCannotUse)
     EXPECT_NE(Refusal({"out.png", "--client"}).find("--client needs a size"), std::string::npos);
     EXPECT_NE(Refusal({"a.png", "b.png"}).find("more than one output file"), std::string::npos);
     EXPECT_NE(Refusal({"--", ""}).find("empty"), std::string::npos);
+}
+
+// Whichever way it is spelt, an option given twice is refused rather than the last one taken.
+TEST(RenderOptions, RefusesAnOptionGivenTwice)
+{
+    for (const auto& [arguments, option] :
+         std::vector<std::pair<std::vector<std::string_view>, std::string>>{
+             {{"--client", "5x5", "--client", "6x6", "out.png"}, "--client"},
+             {{"--client=5x5", "out.png", "--client", "5x5"}, "--client"},
+             {{"--client", "5x5", "--client=6x6", "out.png"}, "--client"},
+             {{"--full-grid", "out.png", "--full-grid"}, "--full-grid"},
+             {{"--help", "-h"}, "--help"}}) {
+        EXPECT_EQ(Refusal(arguments), option + " is given more than once");
+    }
 }
 
 } // namespace

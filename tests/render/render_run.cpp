@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <grp.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,10 +26,6 @@ std::string Drain(std::FILE* file)
     std::fclose(file);
     return text;
 }
-
-} // namespace
-
-namespace {
 
 int StatusOf(int status)
 {
@@ -51,6 +49,18 @@ std::vector<char*> Argv(std::vector<std::string>& words)
     return argv;
 }
 
+// In the child: a runner started under nohup, or with signals held, would change what the
+// render does when a test signals it.
+void DefaultSignals()
+{
+    for (int signal = 1; signal < NSIG; ++signal) {
+        (void)std::signal(signal, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 } // namespace
 
 pid_t StartRender(const std::vector<std::string>& arguments)
@@ -59,6 +69,7 @@ pid_t StartRender(const std::vector<std::string>& arguments)
     std::vector<char*> argv = Argv(words);
     const pid_t pid = fork();
     if (pid == 0) {
+        DefaultSignals();
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
@@ -75,7 +86,20 @@ int WaitForRender(pid_t pid)
     return StatusOf(status);
 }
 
-RenderRun RunRender(const std::vector<std::string>& arguments, std::optional<long> fileSizeLimit)
+bool HasFileOpenIn(pid_t pid, const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
+        if (file.starts_with(folder + "/")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RenderRun RunRender(const std::vector<std::string>& arguments, const RenderChild& child)
 {
     std::vector<std::string> words = CommandLine(arguments);
     std::vector<char*> argv = Argv(words);
@@ -86,13 +110,27 @@ RenderRun RunRender(const std::vector<std::string>& arguments, std::optional<lon
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        DefaultSignals();
         dup2(fileno(out), STDOUT_FILENO);
         dup2(fileno(err), STDERR_FILENO);
-        if (fileSizeLimit) {
-            const auto limit = static_cast<rlim_t>(*fileSizeLimit);
+        if (!child.standardOutput.empty()) {
+            const int fd = open(child.standardOutput.c_str(), O_WRONLY);
+            dup2(fd, STDOUT_FILENO);
+        }
+        for (const int fd : child.closed) {
+            close(fd);
+        }
+        if (child.fileSizeLimit) {
+            const auto limit = static_cast<rlim_t>(*child.fileSizeLimit);
             const rlimit size{limit, limit};
             setrlimit(RLIMIT_FSIZE, &size);
-            std::signal(SIGXFSZ, SIG_IGN);
+            if (child.fileSizeSignalIgnored) {
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
+        }
+        if (child.user &&
+            (setgroups(0, nullptr) != 0 || setgid(*child.user) != 0 || setuid(*child.user) != 0)) {
+            _exit(126);
         }
         execv(argv[0], argv.data());
         _exit(127);

@@ -13,12 +13,27 @@ struct RenderRun {
     std::string err;
 };
 
-// fileSizeLimit: RLIMIT_FSIZE in bytes for the run, with SIGXFSZ ignored so that writes past it
-// fail as they do on a full disk.
+// How the child that runs the render is set up before it starts the command. Every signal starts
+// at its default action and unblocked, whatever the test runner was started with.
+struct RenderChild {
+    // RLIMIT_FSIZE in bytes.
+    std::optional<long> fileSizeLimit;
+    // Past the file-size limit, SIGXFSZ ignored makes writes fail as on a full disk.
+    bool fileSizeSignalIgnored = true;
+    // Runs the command as this user and group (the tests run as root then).
+    std::optional<uid_t> user;
+    // Descriptors among 0, 1 and 2 closed; out and err stay empty for those.
+    std::vector<int> closed;
+    // A file opened as standard output in place of the collected one.
+    std::string standardOutput;
+};
+
 [[nodiscard]] RenderRun RunRender(const std::vector<std::string>& arguments,
-                                  std::optional<long> fileSizeLimit = std::nullopt);
+                                  const RenderChild& child = {});
 
 // Starts the render without waiting, its output discarded.
 [[nodiscard]] pid_t StartRender(const std::vector<std::string>& arguments);
 // The exit status of a render started so, or 128 + the signal that ended it.
 [[nodiscard]] int WaitForRender(pid_t pid);
+// Whether the process has a file in folder open (a named or an unnamed one).
+[[nodiscard]] bool HasFileOpenIn(pid_t pid, const std::string& folder);

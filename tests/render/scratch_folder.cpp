@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 ScratchFolder::ScratchFolder()
 {
@@ -34,6 +36,16 @@ std::set<std::string> ScratchFolder::Names() const
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+bool TakesUnnamedFiles(const ScratchFolder& folder)
+{
+    const int fd = open(folder.Path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
 }
 
 void WriteText(const std::filesystem::path& path, const std::string& text)

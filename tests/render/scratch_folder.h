@@ -27,5 +27,8 @@ private:
     std::filesystem::path path_;
 };
 
+// Whether the folder's file system makes unnamed files (O_TMPFILE), which no death leaves behind.
+[[nodiscard]] bool TakesUnnamedFiles(const ScratchFolder& folder);
+
 void WriteText(const std::filesystem::path& path, const std::string& text);
 [[nodiscard]] std::string ReadText(const std::filesystem::path& path);
