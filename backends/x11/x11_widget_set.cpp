@@ -43,8 +43,8 @@ int OnRequestFailed(Display* display, XErrorEvent* error)
     XGetErrorText(display, error->error_code, text.data(), static_cast<int>(text.size()));
     const std::string_view name = TApplication::Identity().name;
     (void)std::fprintf(stderr, "%.*s: X error: %s (request %u.%u, resource 0x%lx)\n",
-                       static_cast<int>(name.size()), name.data(), text.data(),
-                       error->request_code, error->minor_code, error->resourceid);
+                       static_cast<int>(name.size()), name.data(), text.data(), error->request_code,
+                       error->minor_code, error->resourceid);
     return 0;
 }
 
