@@ -22,9 +22,8 @@ namespace toolkit {
 
 namespace {
 
-// The controls are laid out in pixels, so their text is sized in pixels too: 9 points at 96 dpi,
-// 12 px, whatever Xft.dpi or Xft.scale say; at 192 dpi the caption would not fit the button.
-constexpr const char* kFontName = "sans-serif-9:antialias=true:dpi=96:scale=1";
+constexpr const char* kFontFamily = "sans-serif";
+constexpr double kFontPoints = 9;
 constexpr const char* kFontShownName = "sans-serif-9";
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -126,10 +125,39 @@ bool OutOfDescriptors()
     throw Exception("cannot open " + font + ": " + problem);
 }
 
+// The controls are laid out in pixels, so their text is sized in pixels too: 9 points at 96 dpi,
+// 12 px, whatever Xft.dpi, Xft.scale or the screen's size in millimetres say; at 192 dpi the
+// caption would not fit the button. Built field by field: in a font name, the '-' of
+// "sans-serif" would end the family.
+XftFont* OpenFont(Display* display, int screen)
+{
+    FcPattern* wanted = FcPatternCreate();
+    if (wanted == nullptr) {
+        return nullptr;
+    }
+    FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
+    FcPatternAddDouble(wanted, FC_SIZE, kFontPoints);
+    FcPatternAddDouble(wanted, FC_DPI, 96);
+    FcPatternAddDouble(wanted, FC_SCALE, 1);
+    FcPatternAddBool(wanted, FC_ANTIALIAS, FcTrue);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = XftFontMatch(display, screen, wanted, &result);
+    FcPatternDestroy(wanted);
+    if (match == nullptr) {
+        return nullptr;
+    }
+    // The font takes the pattern over, unless there is none.
+    XftFont* font = XftFontOpenPattern(display, match);
+    if (font == nullptr) {
+        FcPatternDestroy(match);
+    }
+    return font;
+}
+
 } // namespace
 
 XftTextRenderer::XftTextRenderer(Display* display, int screen)
-    : display_(display), font_(XftFontOpenName(display, screen, kFontName))
+    : display_(display), font_(OpenFont(display, screen))
 {
     if (font_ == nullptr) {
         ThrowNoFont("no font matches it; is fontconfig configured, and is a font installed?");
