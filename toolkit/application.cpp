@@ -65,8 +65,8 @@ std::string_view Describe(const std::exception& error)
     return error.what();
 }
 
-// Standard error, when there is no back end to say it or it could not: the one line that a
-// program's messages are, without allocating.
+// The message as one line on standard error, for when there is no back end to show it or it
+// could not; written without allocating.
 void WriteToStandardError(std::string_view message) noexcept
 {
     const std::string_view name = TApplication::Identity().name;
