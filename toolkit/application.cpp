@@ -3,9 +3,11 @@
 
 #include "toolkit/exceptions.h"
 #include "toolkit/form_loader.h"
+#include "toolkit/standard_streams.h"
 
 #include <cctype>
-#include <iostream>
+#include <cstdio>
+#include <new>
 #include <string>
 
 namespace toolkit {
@@ -54,6 +56,27 @@ void LoadFromResource(TForm& form, const FormClass& formClass, const WidgetSet& 
     }
 }
 
+// What a user makes of an error: std::bad_alloc's own text says nothing to them.
+std::string_view Describe(const std::exception& error)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return "out of memory";
+    }
+    return error.what();
+}
+
+// The message as one line on standard error, for when there is no back end to show it or it
+// could not; written without allocating.
+void WriteToStandardError(std::string_view message) noexcept
+{
+    const std::string_view name = TApplication::Identity().name;
+    (void)std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+                       static_cast<int>(message.size()), message.data());
+}
+
+constexpr std::string_view kEventOutOfMemory =
+    "out of memory: an event was dropped, and the window keeps what it showed";
+
 } // namespace
 
 TApplication* const Application = &theApplication;
@@ -78,6 +101,11 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
+    // Before anything opens a descriptor: a closed standard error would go to the first one.
+    if (!OpenClosedStandardStreams()) {
+        Stop("cannot open /dev/null for a closed standard input, output or error");
+        return;
+    }
     if (widgetSet_) {
         return;
     }
@@ -85,6 +113,8 @@ void TApplication::Initialize()
         widgetSet_ = CreateWidgetSet();
     } catch (const std::exception& error) {
         Fail(error);
+    } catch (...) {
+        Stop("an unknown error stopped the start-up");
     }
 }
 
@@ -104,6 +134,10 @@ TForm* TApplication::CreateForm(const FormClass& formClass, const std::function<
         delete form; // NOLINT(cppcoreguidelines-owning-memory): half-built, never handed out
         Fail(error);
         return nullptr;
+    } catch (...) {
+        delete form; // NOLINT(cppcoreguidelines-owning-memory): half-built, never handed out
+        Stop("an unknown error stopped the start-up");
+        return nullptr;
     }
     if (mainForm_ == nullptr) {
         mainForm_ = form;
@@ -116,19 +150,59 @@ void TApplication::Run()
     if (terminated_ || mainForm_ == nullptr) {
         return;
     }
-    mainForm_->Show();
-    widgetSet_->Run(*this);
+    // The events themselves are guarded one by one; this catches what showing the window and
+    // the loop around them raise.
+    try {
+        mainForm_->Show();
+        widgetSet_->Run(*this);
+    } catch (const std::exception& error) {
+        Fail(error);
+    } catch (...) {
+        Stop("an unknown error stopped the program");
+    }
 }
 
-void TApplication::Fail(const std::exception& error)
+void TApplication::Fail(const std::exception& error) noexcept
 {
-    if (widgetSet_) {
-        widgetSet_->ShowError(error.what());
-    } else {
-        std::cerr << error.what() << '\n';
-    }
+    Stop(Describe(error));
+}
+
+void TApplication::Stop(std::string_view message) noexcept
+{
     exitCode_ = 1;
     Terminate();
+    ShowFatal(message);
+}
+
+void TApplication::EventFailed() noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // The surface changes size only once it has the memory for it, so a resize that fails
+        // keeps the picture; a drawing stopped part-way keeps the rows it finished.
+        try {
+            widgetSet_->ShowWarning(kEventOutOfMemory);
+        } catch (...) {
+            WriteToStandardError(kEventOutOfMemory);
+        }
+    } catch (const std::exception& error) {
+        Fail(error);
+    } catch (...) {
+        Stop("an unknown error stopped the program");
+    }
+}
+
+void TApplication::ShowFatal(std::string_view message) noexcept
+{
+    try {
+        if (widgetSet_) {
+            widgetSet_->ShowError(message);
+            return;
+        }
+    } catch (...) { // NOLINT(bugprone-empty-catch): standard error says it below
+    }
+    WriteToStandardError(message);
 }
 
 } // namespace toolkit

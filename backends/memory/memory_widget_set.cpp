@@ -25,14 +25,23 @@ void MemoryFormPeer::Present(const Rect& /*dirty*/)
 
 void MemoryFormPeer::Resize(int width, int height)
 {
-    form_.ClientResized(width, height);
-    controls_.PaintAll();
-    form_.Present();
+    Deliver([&](DrawnControls& controls) {
+        form_.ClientResized(width, height);
+        controls.PaintAll();
+    });
 }
 
 void MemoryFormPeer::RequestClose()
 {
-    form_.Close();
+    Deliver([&](DrawnControls& /*controls*/) { form_.Close(); });
+}
+
+void MemoryFormPeer::Deliver(const std::function<void(DrawnControls&)>& event)
+{
+    form_.Application().HandleEvent([&] {
+        event(controls_);
+        form_.Present();
+    });
 }
 
 std::unique_ptr<FormPeer> MemoryWidgetSet::CreateFormPeer(TForm& form)

@@ -85,12 +85,10 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return DefWindowProcW(window, message, wParam, lParam);
     }
     // No exception may unwind through the system's frames that called this procedure.
-    try {
-        return Dispatch(*peer, window, message, wParam, lParam);
-    } catch (const std::exception& error) {
-        peer->Form().Application().Fail(error);
-        return 0;
-    }
+    LRESULT result = 0;
+    peer->Form().Application().HandleEvent(
+        [&] { result = Dispatch(*peer, window, message, wParam, lParam); });
+    return result;
 }
 
 HWND CreateFormWindow(TForm& form, Win32FormPeer* peer)

@@ -30,8 +30,9 @@ namespace {
 // The server is gone: nothing can be shown any more, and waiting would hang the program.
 int OnConnectionLost(Display* display)
 {
-    (void)std::fprintf(stderr, "%s: lost the connection to the X server \"%s\"\n",
-                       program_invocation_short_name, XDisplayString(display));
+    const std::string_view name = TApplication::Identity().name;
+    (void)std::fprintf(stderr, "%.*s: lost the connection to the X server \"%s\"\n",
+                       static_cast<int>(name.size()), name.data(), XDisplayString(display));
     _exit(1);
 }
 
@@ -40,8 +41,9 @@ int OnRequestFailed(Display* display, XErrorEvent* error)
 {
     std::array<char, 256> text{};
     XGetErrorText(display, error->error_code, text.data(), static_cast<int>(text.size()));
-    (void)std::fprintf(stderr, "%s: X error: %s (request %u.%u, resource 0x%lx)\n",
-                       program_invocation_short_name, text.data(), error->request_code,
+    const std::string_view name = TApplication::Identity().name;
+    (void)std::fprintf(stderr, "%.*s: X error: %s (request %u.%u, resource 0x%lx)\n",
+                       static_cast<int>(name.size()), name.data(), text.data(), error->request_code,
                        error->minor_code, error->resourceid);
     return 0;
 }
@@ -80,8 +82,11 @@ X11WidgetSet::DisplayHandle X11WidgetSet::OpenDisplay()
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnRequestFailed);
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
+    if (name == nullptr) {
         throw Exception("cannot open display: DISPLAY is not set");
+    }
+    if (*name == '\0') {
+        throw Exception("cannot open display: DISPLAY is set but empty");
     }
     DisplayHandle display(XOpenDisplay(nullptr));
     if (!display) {
@@ -120,7 +125,7 @@ void X11WidgetSet::Run(TApplication& application)
 
 void X11WidgetSet::ShowError(std::string_view message)
 {
-    std::cerr << program_invocation_short_name << ": " << message << '\n';
+    std::cerr << TApplication::Identity().name << ": " << message << '\n';
 }
 
 // Standard error serves both: on Linux neither waits for the user.
@@ -154,8 +159,10 @@ void X11WidgetSet::Dispatch(XEvent& event)
     if (peer == nullptr) {
         return;
     }
-    peer->HandleEvent(event);
-    peer->Form().Present();
+    peer->Form().Application().HandleEvent([&] {
+        peer->HandleEvent(event);
+        peer->Form().Present();
+    });
 }
 
 X11FormPeer* X11WidgetSet::FindPeer(unsigned long window) const

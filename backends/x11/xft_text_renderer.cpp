@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Antialiased captions for the drawn controls: Xft finds the font (honouring fontconfig and
-// Xft.dpi), FreeType renders each glyph's coverage, which is blended into the surface.
+// Antialiased captions for the drawn controls: Xft finds the font through fontconfig, FreeType
+// renders each glyph's coverage, which is blended into the surface.
 #include "xft_text_renderer.h"
 
 #include "toolkit/exceptions.h"
@@ -11,13 +11,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
+#include <string>
 
 namespace toolkit {
 
 namespace {
 
-constexpr const char* kFontName = "sans-serif-9:antialias=true";
+constexpr const char* kFontFamily = "sans-serif";
+constexpr double kFontPoints = 9;
+constexpr const char* kFontShownName = "sans-serif-9";
 constexpr char32_t kReplacement = 0xFFFD;
 
 // The code point at text[pos], moving pos past it. A malformed sequence gives U+FFFD and skips
@@ -97,17 +104,67 @@ int WalkGlyphs(Display* display, XftFont* font, std::string_view text, FT_Int32 
     return RoundPixels(pen);
 }
 
+// Fontconfig and FreeType read files, and only write their own complaint, if any: a process out
+// of descriptors finds no configuration and no font files, which says nothing of the fonts.
+bool OutOfDescriptors()
+{
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe == -1) {
+        return errno == EMFILE || errno == ENFILE;
+    }
+    close(probe);
+    return false;
+}
+
+[[noreturn]] void ThrowNoFont(const std::string& problem)
+{
+    const std::string font = std::string("the font \"") + kFontShownName + "\"";
+    if (OutOfDescriptors()) {
+        throw Exception("cannot open " + font + ": too many open files");
+    }
+    throw Exception("cannot open " + font + ": " + problem);
+}
+
+// The controls are laid out in pixels, so their text is sized in pixels too: 9 points at 96 dpi,
+// 12 px, whatever Xft.dpi, Xft.scale or the screen's size in millimetres say; at 192 dpi the
+// caption would not fit the button. Built field by field: in a font name, the '-' of
+// "sans-serif" would end the family.
+XftFont* OpenFont(Display* display, int screen)
+{
+    FcPattern* wanted = FcPatternCreate();
+    if (wanted == nullptr) {
+        return nullptr;
+    }
+    FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
+    FcPatternAddDouble(wanted, FC_SIZE, kFontPoints);
+    FcPatternAddDouble(wanted, FC_DPI, 96);
+    FcPatternAddDouble(wanted, FC_SCALE, 1);
+    FcPatternAddBool(wanted, FC_ANTIALIAS, FcTrue);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = XftFontMatch(display, screen, wanted, &result);
+    FcPatternDestroy(wanted);
+    if (match == nullptr) {
+        return nullptr;
+    }
+    // The font takes the pattern over, unless there is none.
+    XftFont* font = XftFontOpenPattern(display, match);
+    if (font == nullptr) {
+        FcPatternDestroy(match);
+    }
+    return font;
+}
+
 } // namespace
 
 XftTextRenderer::XftTextRenderer(Display* display, int screen)
-    : display_(display), font_(XftFontOpenName(display, screen, kFontName))
+    : display_(display), font_(OpenFont(display, screen))
 {
     if (font_ == nullptr) {
-        throw Exception("cannot open the font \"sans-serif-9\"");
+        ThrowNoFont("no font matches it; is fontconfig configured, and is a font installed?");
     }
     if (XftLockFace(font_) == nullptr) {
         XftFontClose(display_, font_);
-        throw Exception("the font \"sans-serif-9\" has no outlines to render");
+        ThrowNoFont("its file cannot be read as an outline font");
     }
     XftUnlockFace(font_);
 }

@@ -7,9 +7,12 @@
 #include "toolkit/identity.h"
 #include "toolkit/widget_set.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace toolkit {
 
@@ -23,6 +26,8 @@ public:
     explicit TApplication(std::unique_ptr<WidgetSet> widgetSet = nullptr);
     ~TApplication() override;
 
+    // Makes the back end, first giving any closed standard stream /dev/null, so that no file or
+    // connection the program opens becomes its standard error.
     void Initialize();
 
     // Creates a form of class Form, owned by the application, from its stored description, and
@@ -46,9 +51,27 @@ public:
     [[nodiscard]] static const ProgramIdentity& Identity();
 
     // Shows the error and ends the application with exit code 1.
-    void Fail(const std::exception& error);
+    void Fail(const std::exception& error) noexcept;
+
+    // Hands one event of the window system to the program; nothing that handle throws goes
+    // further. An allocation that fails only loses this event: one warning, and the program goes
+    // on with what it showed. Any other error ends the program, as Fail does.
+    template <class Handle> void HandleEvent(Handle&& handle) noexcept
+    {
+        try {
+            std::forward<Handle>(handle)();
+        } catch (...) {
+            EventFailed();
+        }
+    }
 
 private:
+    // The part of HandleEvent that tells the errors apart; called while one is being handled.
+    void EventFailed() noexcept;
+    // Fail with a message of its own, which needs no memory to pass on.
+    void Stop(std::string_view message) noexcept;
+    void ShowFatal(std::string_view message) noexcept;
+
     TForm* CreateForm(const FormClass& formClass, const std::function<TForm*()>& make);
 
     std::unique_ptr<WidgetSet> widgetSet_;

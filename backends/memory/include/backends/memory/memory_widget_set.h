@@ -7,6 +7,7 @@
 #include "toolkit/drawn/text_renderer.h"
 #include "toolkit/widget_set.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // What the window system would do: resize the client area, or ask the window to close.
     void Resize(int width, int height);
     void RequestClose();
+    // An event for the controls, handed over as the real back ends hand theirs: through the
+    // application, then what it drew shown.
+    void Deliver(const std::function<void(DrawnControls&)>& event);
 
 private:
     TForm& form_;
