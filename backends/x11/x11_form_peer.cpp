@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,17 +55,23 @@ Window CreateClientWindow(Display* display, const TForm& form)
         XDefaultVisual(display, screen), CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
 }
 
-// An image header over the surface's own pixels, in this machine's byte order; Xlib converts
-// for the server and splits requests that would be too large.
-std::optional<XImage> ImageOver(Display* display, const Surface& surface)
+// Image data in one XPutImage: Xlib's offsets into an image's data are int, and a window may be
+// 32767 pixels a side, so the surface goes out in bands of whole rows of about this size.
+constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
+
+// An image header over rows [top, bottom) of the surface's own pixels, in this machine's byte
+// order; Xlib converts for the server and splits requests that would be too large.
+std::optional<XImage> ImageOver(Display* display, const Surface& surface, int top, int bottom)
 {
+    const auto stride = static_cast<std::size_t>(surface.Width());
     XImage image{};
     image.width = surface.Width();
-    image.height = surface.Height();
+    image.height = bottom - top;
     image.format = ZPixmap;
     // Xlib only reads the data of an image it puts.
     image.data = const_cast<char*>( // NOLINT(cppcoreguidelines-pro-type-const-cast)
-        reinterpret_cast<const char*>(surface.Pixels().data()));
+        reinterpret_cast<const char*>(
+            surface.Pixels().subspan(static_cast<std::size_t>(top) * stride).data()));
     image.byte_order = kHostByteOrder;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = kHostByteOrder;
@@ -134,12 +141,17 @@ void X11FormPeer::Present(const Rect& dirty)
     if (area.IsEmpty()) {
         return;
     }
-    std::optional<XImage> image = ImageOver(display_, surface);
-    if (!image) {
-        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(surface.Width()) * 4;
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+    for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
+        bottom = top + std::min(bandRows, area.bottom - top);
+        std::optional<XImage> image = ImageOver(display_, surface, top, bottom);
+        if (!image) {
+            return;
+        }
+        XPutImage(display_, window_, gc_, &*image, area.left, 0, area.left, top,
+                  static_cast<unsigned>(area.Width()), static_cast<unsigned>(bottom - top));
     }
-    XPutImage(display_, window_, gc_, &*image, area.left, area.top, area.left, area.top,
-              static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
 }
 
 unsigned long X11FormPeer::InternAtom(const char* name) const
