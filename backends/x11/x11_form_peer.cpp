@@ -59,25 +59,27 @@ Window CreateClientWindow(Display* display, const TForm& form)
 // 32767 pixels a side, so the surface goes out in bands of whole rows of about this size.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 
-// An image header over rows [top, bottom) of the surface's own pixels, in this machine's byte
-// order; Xlib converts for the server and splits requests that would be too large.
+// An image header over rows [top, bottom) of the surface's extent, its own pixels in this
+// machine's byte order; Xlib converts for the server and splits requests that would be too
+// large.
 std::optional<XImage> ImageOver(Display* display, const Surface& surface, int top, int bottom)
 {
-    const auto stride = static_cast<std::size_t>(surface.Width());
+    const Rect extent = surface.Extent();
+    const auto stride = static_cast<std::size_t>(extent.Width());
     XImage image{};
-    image.width = surface.Width();
+    image.width = extent.Width();
     image.height = bottom - top;
     image.format = ZPixmap;
     // Xlib only reads the data of an image it puts.
     image.data = const_cast<char*>( // NOLINT(cppcoreguidelines-pro-type-const-cast)
         reinterpret_cast<const char*>(
-            surface.Pixels().subspan(static_cast<std::size_t>(top) * stride).data()));
+            surface.Pixels().subspan(static_cast<std::size_t>(top - extent.top) * stride).data()));
     image.byte_order = kHostByteOrder;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = kHostByteOrder;
     image.bitmap_pad = 32;
     image.depth = XDefaultDepth(display, XDefaultScreen(display));
-    image.bytes_per_line = surface.Width() * 4;
+    image.bytes_per_line = extent.Width() * 4;
     image.bits_per_pixel = 32;
     image.red_mask = 0xFF0000;
     image.green_mask = 0xFF00;
@@ -134,14 +136,29 @@ void X11FormPeer::Hide()
     XWithdrawWindow(display_, window_, XDefaultScreen(display_));
 }
 
+// Outside its extent the surface is the background: filled by the server, not sent.
 void X11FormPeer::Present(const Rect& dirty)
 {
     const Surface& surface = form_.ClientSurface();
-    const Rect area = dirty.Intersect(surface.Bounds());
+    XSetForeground(display_, gc_, surface.Background());
+    for (const Rect& rect : surface.OutsideExtent(dirty)) {
+        if (!rect.IsEmpty()) {
+            XFillRectangle(display_, window_, gc_, rect.left, rect.top,
+                           static_cast<unsigned>(rect.Width()),
+                           static_cast<unsigned>(rect.Height()));
+        }
+    }
+    PutPixels(dirty.Intersect(surface.Extent()));
+}
+
+void X11FormPeer::PutPixels(const Rect& area)
+{
     if (area.IsEmpty()) {
         return;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(surface.Width()) * 4;
+    const Surface& surface = form_.ClientSurface();
+    const int column = area.left - surface.Extent().left;
+    const std::size_t rowBytes = static_cast<std::size_t>(surface.Extent().Width()) * 4;
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
     for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
         bottom = top + std::min(bandRows, area.bottom - top);
@@ -149,7 +166,7 @@ void X11FormPeer::Present(const Rect& dirty)
         if (!image) {
             return;
         }
-        XPutImage(display_, window_, gc_, &*image, area.left, 0, area.left, top,
+        XPutImage(display_, window_, gc_, &*image, column, 0, area.left, top,
                   static_cast<unsigned>(area.Width()), static_cast<unsigned>(bottom - top));
     }
 }

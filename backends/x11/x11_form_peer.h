@@ -47,6 +47,9 @@ private:
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
 
+    // Copies this part of the surface's extent to the window, in bands of rows.
+    void PutPixels(const Rect& area);
+
     void OnExpose(const _XEvent& event);
     void OnConfigure(const _XEvent& event);
     void OnButton(const _XEvent& event);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A window as large as X allows: the program stays connected, answers a click with the exact
-// picture and keeps showing the background around its controls.
+// picture, keeps it through an unmap and a map, and shows the background around its controls.
 #include "process_stats.h"
 #include "real_window_fixture.h"
 
@@ -58,6 +58,12 @@ TEST_F(HugeWindowTest, LargestWindowDrawsExactlyAndStaysConnected)
             [](const Capture& c) { return c.At(0, 0) == kBackground; }, kWindowTimeout);
         EXPECT_EQ(grabbed.At(0, 0), kBackground) << point.x << ", " << point.y;
     }
+
+    // Retained at this size too: unmapped and mapped again, the window shows the same picture.
+    client_->Unmap();
+    client_->Map();
+    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1);
+    ExpectPicture(kLargestSide, kLargestSide);
 
     const long resident = ResidentKiB(program_->Pid());
     RecordProperty("resident_kib", std::to_string(resident));
