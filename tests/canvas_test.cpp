@@ -167,9 +167,11 @@ TEST_F(CanvasTest, SetPixelsWritesAsSetPixelDoes)
         EXPECT_EQ(form_->ClientSurface().TakeDirty(), form->ClientSurface().TakeDirty())
             << start.x << ", " << start.y;
     }
-    const auto written = form_->ClientSurface().Pixels();
-    const auto expected = form->ClientSurface().Pixels();
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin(), expected.end()));
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(At(x, y), ToColor(form->ClientSurface().At(x, y))) << x << ", " << y;
+        }
+    }
     EXPECT_EQ(At(5, 4), kRed);
     EXPECT_EQ(At(7, 4), ToColor(form_->ClientSurface().Background())) << "clNone leaves it";
 }

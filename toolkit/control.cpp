@@ -10,6 +10,14 @@ TControl::~TControl()
     SetParent(nullptr);
 }
 
+void TControl::Place(int& bound, int value)
+{
+    bound = value;
+    if (parent_ != nullptr) {
+        parent_->ControlMoved();
+    }
+}
+
 void TControl::SetParent(TForm* parent)
 {
     if (parent_ != nullptr) {

@@ -64,11 +64,22 @@ void TForm::Present()
 void TForm::InsertControl(TControl* control)
 {
     controls_.push_back(control);
+    ControlMoved();
 }
 
 void TForm::RemoveControl(TControl* control)
 {
     std::erase(controls_, control);
+    ControlMoved();
+}
+
+void TForm::ControlMoved()
+{
+    Rect area;
+    for (const TControl* control : controls_) {
+        area = area.Union(control->BoundsRect());
+    }
+    surface_.SetContentArea(area);
 }
 
 } // namespace toolkit

@@ -8,43 +8,90 @@ namespace toolkit {
 
 namespace {
 
-std::size_t Area(int width, int height)
+void RequireSize(int width, int height)
 {
     if (width < 0 || height < 0) {
         throw std::invalid_argument("surface size must not be negative");
     }
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+std::size_t Area(const Rect& rect)
+{
+    return static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height());
 }
 
 } // namespace
 
 Surface::Surface(int width, int height, Pixel background)
-    : width_(width), height_(height), background_(background),
-      pixels_(Area(width, height), background), dirty_(Bounds())
-{}
+    : width_(width), height_(height), background_(background)
+{
+    RequireSize(width, height);
+    dirty_ = Bounds();
+}
 
 void Surface::Resize(int width, int height)
 {
     if (width == width_ && height == height_) {
         return;
     }
-    std::vector<Pixel> resized(Area(width, height), background_);
-    const int keepWidth = std::min(width, width_);
-    const int keepHeight = std::min(height, height_);
-    for (int y = 0; y < keepHeight; ++y) {
-        const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(0, y));
-        const auto to = resized.begin() + static_cast<std::ptrdiff_t>(y) * width;
-        std::copy_n(from, keepWidth, to);
-    }
-    pixels_ = std::move(resized);
+    RequireSize(width, height);
     width_ = width;
     height_ = height;
+    Reshape();
     dirty_ = Bounds();
+}
+
+void Surface::SetContentArea(const Rect& area)
+{
+    content_ = area;
+    Reshape();
+}
+
+void Surface::Reshape()
+{
+    Rect extent = content_.Intersect(Bounds());
+    if (extent.IsEmpty()) {
+        extent = {};
+    }
+    if (extent == extent_) {
+        return;
+    }
+    std::vector<Pixel> reshaped(Area(extent), background_);
+    const Rect keep = extent.Intersect(extent_);
+    for (int y = keep.top; y < keep.bottom; ++y) {
+        const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(keep.left, y));
+        const auto to = reshaped.begin() +
+                        static_cast<std::ptrdiff_t>(y - extent.top) * extent.Width() +
+                        (keep.left - extent.left);
+        std::copy_n(from, keep.Width(), to);
+    }
+    pixels_ = std::move(reshaped);
+    // What left the extent now shows the background.
+    dirty_ = dirty_.Union(extent_.Intersect(Bounds()));
+    extent_ = extent;
+}
+
+Pixel Surface::At(int x, int y) const
+{
+    return extent_.Contains(x, y) ? pixels_[Index(x, y)] : background_;
+}
+
+std::array<Rect, 4> Surface::OutsideExtent(const Rect& area) const
+{
+    const Rect clipped = area.Intersect(Bounds());
+    const Rect inner = clipped.Intersect(extent_);
+    if (inner.IsEmpty()) {
+        return {clipped, Rect{}, Rect{}, Rect{}};
+    }
+    return {Rect{clipped.left, clipped.top, clipped.right, inner.top},
+            Rect{clipped.left, inner.bottom, clipped.right, clipped.bottom},
+            Rect{clipped.left, inner.top, inner.left, inner.bottom},
+            Rect{inner.right, inner.top, clipped.right, inner.bottom}};
 }
 
 void Surface::SetPixel(int x, int y, Pixel pixel)
 {
-    if (!Bounds().Contains(x, y)) {
+    if (!extent_.Contains(x, y)) {
         return;
     }
     pixels_[Index(x, y)] = pixel;
@@ -53,7 +100,7 @@ void Surface::SetPixel(int x, int y, Pixel pixel)
 
 void Surface::Fill(const Rect& rect, Pixel pixel)
 {
-    const Rect clipped = rect.Intersect(Bounds());
+    const Rect clipped = rect.Intersect(extent_);
     if (clipped.IsEmpty()) {
         return;
     }
@@ -66,7 +113,7 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
 
 void Surface::Blend(int x, int y, Pixel pixel, unsigned coverage)
 {
-    if (!Bounds().Contains(x, y) || coverage == 0) {
+    if (!extent_.Contains(x, y) || coverage == 0) {
         return;
     }
     const unsigned alpha = std::min(coverage, 255U);

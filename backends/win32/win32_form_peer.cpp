@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace toolkit {
@@ -106,28 +107,39 @@ HWND CreateFormWindow(TForm& form, Win32FormPeer* peer)
     return window;
 }
 
-// Copies rect of the surface to the device context at the same place.
+// Copies rect of the surface to the device context at the same place: the pixels of its extent,
+// and the background around them, filled.
 void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
 {
-    const Rect area = rect.Intersect(surface.Bounds());
+    // COLORREF and TColor share their layout.
+    SetDCBrushColor(dc, ToColor(surface.Background()));
+    const auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    for (const Rect& outside : surface.OutsideExtent(rect)) {
+        if (!outside.IsEmpty()) {
+            const RECT fill{outside.left, outside.top, outside.right, outside.bottom};
+            FillRect(dc, &fill, brush);
+        }
+    }
+    const Rect extent = surface.Extent();
+    const Rect area = rect.Intersect(extent);
     if (area.IsEmpty()) {
         return;
     }
-    // A top-down DIB of just the rows being copied: the whole of it is drawn, so which corner
-    // counts as its origin does not matter.
+    // A top-down DIB of just the extent's rows being copied: the whole of it is drawn, so which
+    // corner counts as its origin does not matter.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = surface.Width();
+    info.bmiHeader.biWidth = extent.Width();
     info.bmiHeader.biHeight = -area.Height();
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const Pixel* rows =
-        surface.Pixels()
-            .subspan(static_cast<std::size_t>(area.top) * static_cast<std::size_t>(surface.Width()))
-            .data();
+    const Pixel* rows = surface.Pixels()
+                            .subspan(static_cast<std::size_t>(area.top - extent.top) *
+                                     static_cast<std::size_t>(extent.Width()))
+                            .data();
     SetDIBitsToDevice(dc, area.left, area.top, static_cast<DWORD>(area.Width()),
-                      static_cast<DWORD>(area.Height()), area.left, 0, 0,
+                      static_cast<DWORD>(area.Height()), area.left - extent.left, 0, 0,
                       static_cast<UINT>(area.Height()), rows, &info, DIB_RGB_COLORS);
 }
 

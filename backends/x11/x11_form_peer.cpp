@@ -6,6 +6,7 @@
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "window_icon.h"
+#include "window_visual.h"
 #include "x11_widget_set.h"
 
 #include <X11/Xlib.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,37 +42,50 @@ constexpr int kHostByteOrder = std::endian::native == std::endian::little ? LSBF
     return static_cast<unsigned>(std::max(size, 1));
 }
 
-Window CreateClientWindow(Display* display, const TForm& form)
+// A visual other than the root window's needs its own colormap and border pixel: the window
+// can inherit neither.
+Window CreateClientWindow(Display* display, const TForm& form, const WindowVisual& visual)
 {
     const int screen = XDefaultScreen(display);
     XSetWindowAttributes attributes{};
     // Everything comes from the surface: no background to flash, and contents kept on resize.
     attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = kEventMask;
+    attributes.colormap = visual.ColormapOf();
     return XCreateWindow(
         display, XRootWindow(display, screen), form.Left(), form.Top(), Extent(form.ClientWidth()),
-        Extent(form.ClientHeight()), 0, XDefaultDepth(display, screen), InputOutput,
-        XDefaultVisual(display, screen), CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+        Extent(form.ClientHeight()), 0, visual.Depth(), InputOutput, visual.VisualOf(),
+        CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask | CWColormap, &attributes);
 }
 
-// An image header over the surface's own pixels, in this machine's byte order; Xlib converts
-// for the server and splits requests that would be too large.
-std::optional<XImage> ImageOver(Display* display, const Surface& surface)
+// Image data in one XPutImage: Xlib's offsets into an image's data are int, and a window may be
+// 32767 pixels a side, so the surface goes out in bands of whole rows of about this size.
+constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
+
+// An image header over rows [top, bottom) of the surface's extent, its own pixels in this
+// machine's byte order; Xlib converts for the server and splits requests that would be too
+// large.
+std::optional<XImage> ImageOver(const WindowVisual& visual, const Surface& surface, int top,
+                                int bottom)
 {
+    const Rect extent = surface.Extent();
+    const auto stride = static_cast<std::size_t>(extent.Width());
     XImage image{};
-    image.width = surface.Width();
-    image.height = surface.Height();
+    image.width = extent.Width();
+    image.height = bottom - top;
     image.format = ZPixmap;
     // Xlib only reads the data of an image it puts.
     image.data = const_cast<char*>( // NOLINT(cppcoreguidelines-pro-type-const-cast)
-        reinterpret_cast<const char*>(surface.Pixels().data()));
+        reinterpret_cast<const char*>(
+            surface.Pixels().subspan(static_cast<std::size_t>(top - extent.top) * stride).data()));
     image.byte_order = kHostByteOrder;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = kHostByteOrder;
     image.bitmap_pad = 32;
-    image.depth = XDefaultDepth(display, XDefaultScreen(display));
-    image.bytes_per_line = surface.Width() * 4;
+    image.depth = visual.Depth();
+    image.bytes_per_line = extent.Width() * 4;
     image.bits_per_pixel = 32;
     image.red_mask = 0xFF0000;
     image.green_mask = 0xFF00;
@@ -99,8 +114,9 @@ Key KeyOf(XKeyEvent& event)
 } // namespace
 
 X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
-                         const TextRenderer& text)
-    : form_(form), widgets_(widgets), display_(display), window_(CreateClientWindow(display, form)),
+                         const WindowVisual& visual, const TextRenderer& text)
+    : form_(form), widgets_(widgets), display_(display), visual_(visual),
+      window_(CreateClientWindow(display, form, visual)),
       gc_(XCreateGC(display, window_, 0, nullptr)), wmProtocols_(InternAtom("WM_PROTOCOLS")),
       wmDeleteWindow_(InternAtom("WM_DELETE_WINDOW")), controls_(form, text)
 {
@@ -127,19 +143,70 @@ void X11FormPeer::Hide()
     XWithdrawWindow(display_, window_, XDefaultScreen(display_));
 }
 
+// Outside its extent the surface is the background: filled by the server, not sent.
 void X11FormPeer::Present(const Rect& dirty)
 {
     const Surface& surface = form_.ClientSurface();
-    const Rect area = dirty.Intersect(surface.Bounds());
+    XSetForeground(display_, gc_, visual_.PixelOf(surface.Background()));
+    for (const Rect& rect : surface.OutsideExtent(dirty)) {
+        if (!rect.IsEmpty()) {
+            XFillRectangle(display_, window_, gc_, rect.left, rect.top,
+                           static_cast<unsigned>(rect.Width()),
+                           static_cast<unsigned>(rect.Height()));
+        }
+    }
+    PutPixels(dirty.Intersect(surface.Extent()));
+}
+
+void X11FormPeer::PutPixels(const Rect& area)
+{
     if (area.IsEmpty()) {
         return;
     }
-    std::optional<XImage> image = ImageOver(display_, surface);
-    if (!image) {
+    const Surface& surface = form_.ClientSurface();
+    const int column = area.left - surface.Extent().left;
+    const std::size_t rowBytes = static_cast<std::size_t>(surface.Extent().Width()) * 4;
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+    if (!visual_.TakesSurfacePixels()) {
+        PutConverted(area, bandRows);
         return;
     }
-    XPutImage(display_, window_, gc_, &*image, area.left, area.top, area.left, area.top,
-              static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
+    for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
+        bottom = top + std::min(bandRows, area.bottom - top);
+        std::optional<XImage> image = ImageOver(visual_, surface, top, bottom);
+        if (!image) {
+            return;
+        }
+        XPutImage(display_, window_, gc_, &*image, column, 0, area.left, top,
+                  static_cast<unsigned>(area.Width()), static_cast<unsigned>(bottom - top));
+    }
+}
+
+// Each band is converted into an image of the visual's own format, which Xlib lays out.
+void X11FormPeer::PutConverted(const Rect& area, int bandRows)
+{
+    const Surface& surface = form_.ClientSurface();
+    const auto width = static_cast<unsigned>(area.Width());
+    std::vector<char> data(kBandBytes + static_cast<std::size_t>(width) * 4);
+    for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
+        bottom = top + std::min(bandRows, area.bottom - top);
+        XImage* image = XCreateImage(
+            display_, visual_.VisualOf(), static_cast<unsigned>(visual_.Depth()), ZPixmap, 0,
+            data.data(), width, static_cast<unsigned>(bottom - top), 32, 0);
+        if (image == nullptr) {
+            return;
+        }
+        for (int y = top; y < bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                XPutPixel(image, x - area.left, y - top, visual_.PixelOf(surface.At(x, y)));
+            }
+        }
+        XPutImage(display_, window_, gc_, image, 0, 0, area.left, top, width,
+                  static_cast<unsigned>(bottom - top));
+        // The data is the band buffer's, not Xlib's to free.
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
 }
 
 unsigned long X11FormPeer::InternAtom(const char* name) const

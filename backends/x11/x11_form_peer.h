@@ -17,12 +17,14 @@ union _XEvent;
 
 namespace toolkit {
 
+class WindowVisual;
 class X11WidgetSet;
 
 class X11FormPeer : public FormPeer {
 public:
-    // Creates the window, unmapped, at the form's position and client size.
-    X11FormPeer(TForm& form, X11WidgetSet& widgets, _XDisplay* display, const TextRenderer& text);
+    // Creates the window, unmapped, at the form's position and client size, in this visual.
+    X11FormPeer(TForm& form, X11WidgetSet& widgets, _XDisplay* display, const WindowVisual& visual,
+                const TextRenderer& text);
     ~X11FormPeer() override;
     X11FormPeer(const X11FormPeer&) = delete;
     X11FormPeer& operator=(const X11FormPeer&) = delete;
@@ -47,6 +49,11 @@ private:
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
 
+    // Copies this part of the surface's extent to the window, in bands of rows.
+    void PutPixels(const Rect& area);
+    // The same, each pixel converted to the visual's.
+    void PutConverted(const Rect& area, int bandRows);
+
     void OnExpose(const _XEvent& event);
     void OnConfigure(const _XEvent& event);
     void OnButton(const _XEvent& event);
@@ -57,6 +64,7 @@ private:
     TForm& form_;
     X11WidgetSet& widgets_;
     _XDisplay* display_;
+    const WindowVisual& visual_;
     unsigned long window_;
     _XGC* gc_;
     unsigned long wmProtocols_;

@@ -7,6 +7,7 @@
 #include "toolkit/embedded_resources.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "window_visual.h"
 #include "x11_form_peer.h"
 
 #include <X11/XKBlib.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -48,23 +50,66 @@ int OnRequestFailed(Display* display, XErrorEvent* error)
     return 0;
 }
 
-// The surface's 0x00RRGGBB pixels go to the window unconverted, so the screen must take them.
-void RequireSurfaceLayout(Display* display)
+// A palette's colormap holds few colours at first: a colour cube in it gives the picture's
+// shades something near to go to. Cells that cannot be had are simply left out.
+void AllocateColorCube(Display* display, Colormap colormap)
 {
+    constexpr int kLevels = 6;
+    for (int red = 0; red < kLevels; ++red) {
+        for (int green = 0; green < kLevels; ++green) {
+            for (int blue = 0; blue < kLevels; ++blue) {
+                XColor color{};
+                color.red = static_cast<unsigned short>(red * 0xFFFF / (kLevels - 1));
+                color.green = static_cast<unsigned short>(green * 0xFFFF / (kLevels - 1));
+                color.blue = static_cast<unsigned short>(blue * 0xFFFF / (kLevels - 1));
+                color.flags = DoRed | DoGreen | DoBlue;
+                (void)XAllocColor(display, colormap, &color);
+            }
+        }
+    }
+}
+
+// A TrueColor visual of 8 bits a channel takes the surface's pixels exactly, so one is used
+// wherever the server has it, with a colormap of its own when it is not the default visual.
+// Otherwise the windows use the default visual, and pixels are converted to it as they are
+// shown.
+std::unique_ptr<WindowVisual> ChooseVisual(Display* display)
+{
+    const int screen = XDefaultScreen(display);
+    const Window root = XRootWindow(display, screen);
+    Visual* defaultVisual = XDefaultVisual(display, screen);
+    XVisualInfo info{};
+    const bool exact = XMatchVisualInfo(display, screen, 24, TrueColor, &info) != 0 &&
+                       std::popcount(info.red_mask) == 8 && std::popcount(info.green_mask) == 8 &&
+                       std::popcount(info.blue_mask) == 8;
+    if (exact && info.visual == defaultVisual) {
+        return std::make_unique<WindowVisual>(display, info, XDefaultColormap(display, screen),
+                                              false);
+    }
+    if (exact) {
+        return std::make_unique<WindowVisual>(
+            display, info, XCreateColormap(display, root, info.visual, AllocNone), true);
+    }
     XVisualInfo wanted{};
-    wanted.visualid = XVisualIDFromVisual(XDefaultVisual(display, XDefaultScreen(display)));
+    wanted.visualid = XVisualIDFromVisual(defaultVisual);
     int count = 0;
     XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
-    const bool usable = found != nullptr && count > 0 && found->c_class == TrueColor &&
-                        (found->depth == 24 || found->depth == 32) && found->red_mask == 0xFF0000 &&
-                        found->green_mask == 0xFF00 && found->blue_mask == 0xFF;
-    if (found != nullptr) {
-        XFree(found);
+    if (found == nullptr || count == 0) {
+        throw Exception("display \"" + std::string(XDisplayString(display)) +
+                        "\" does not describe its default visual");
     }
-    if (!usable) {
-        throw Exception("the default visual of display \"" + std::string(XDisplayString(display)) +
-                        "\" is not 24-bit TrueColor with 0xRRGGBB pixels");
+    info = *found;
+    XFree(found);
+    if (info.c_class == DirectColor) {
+        // Its colormap is made writable, to hold the ramps that make it show true colours.
+        return std::make_unique<WindowVisual>(
+            display, info, XCreateColormap(display, root, info.visual, AllocAll), true);
     }
+    const Colormap colormap = XDefaultColormap(display, screen);
+    if (info.c_class == PseudoColor || info.c_class == GrayScale) {
+        AllocateColorCube(display, colormap);
+    }
+    return std::make_unique<WindowVisual>(display, info, colormap, false);
 }
 
 } // namespace
@@ -92,7 +137,6 @@ X11WidgetSet::DisplayHandle X11WidgetSet::OpenDisplay()
     if (!display) {
         throw Exception("cannot open display \"" + std::string(name) + "\"");
     }
-    RequireSurfaceLayout(display.get());
     // Holding a key then repeats only its press: a release always means the key went up.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display.get(), True, &detectable);
@@ -100,14 +144,15 @@ X11WidgetSet::DisplayHandle X11WidgetSet::OpenDisplay()
 }
 
 X11WidgetSet::X11WidgetSet()
-    : display_(OpenDisplay()), text_(display_.get(), XDefaultScreen(display_.get()))
+    : display_(OpenDisplay()), visual_(ChooseVisual(display_.get())),
+      text_(display_.get(), XDefaultScreen(display_.get()))
 {}
 
 X11WidgetSet::~X11WidgetSet() = default;
 
 std::unique_ptr<FormPeer> X11WidgetSet::CreateFormPeer(TForm& form)
 {
-    return std::make_unique<X11FormPeer>(form, *this, display_.get(), text_);
+    return std::make_unique<X11FormPeer>(form, *this, display_.get(), *visual_, text_);
 }
 
 void X11WidgetSet::Run(TApplication& application)

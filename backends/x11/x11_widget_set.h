@@ -16,6 +16,7 @@ union _XEvent;
 
 namespace toolkit {
 
+class WindowVisual;
 class X11FormPeer;
 
 class X11WidgetSet : public WidgetSet {
@@ -51,6 +52,8 @@ private:
     [[nodiscard]] X11FormPeer* FindPeer(unsigned long window) const;
 
     DisplayHandle display_;
+    // Freed before the display is closed.
+    std::unique_ptr<WindowVisual> visual_;
     XftTextRenderer text_;
     std::vector<X11FormPeer*> peers_;
 };

@@ -41,8 +41,14 @@ protected:
     [[nodiscard]] Image ClientArea() const
     {
         const toolkit::Surface& surface = form_->ClientSurface();
-        return {
-            surface.Width(), surface.Height(), {surface.Pixels().begin(), surface.Pixels().end()}};
+        Image image{surface.Width(), surface.Height(), {}};
+        image.pixels.reserve(Area(image.width, image.height));
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                image.pixels.push_back(surface.At(x, y));
+            }
+        }
+        return image;
     }
 
     // The part of the paint area that the client area shows, from its top-left corner.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // How much memory the picture's clicks leave behind: the heap of the in-memory window over many
 // clicks at random client sizes, and the resident size of the real program on a private X server
-// over a burst of clicks. A measurement run by scripts/measure-memory, not a test: leaks are the
+// over a burst of clicks, and its resident size and resize time in windows up to the largest that
+// X allows. A measurement run by scripts/measure-memory, not a test: leaks are the
 // concern of the valgrind suite and LeakSanitizer.
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
@@ -22,6 +23,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -97,6 +99,47 @@ void MeasureRealWindow(const char* program, int clicks)
               << " KiB" << std::endl;
 }
 
+// The real window's resident size at its stored size and at huge sizes, and how long each resize
+// takes: from the request until the program's repaint of the paint area reaches the server.
+void MeasureHugeWindows(const char* program)
+{
+    const VirtualXServer server;
+    const ProgramProcess process({program});
+    XTestClient client;
+    if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
+        throw std::runtime_error("the program showed no window");
+    }
+    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    const MainLayout& layout = StoredMainLayout();
+    std::cout << "real window, " << layout.clientWidth << " x " << layout.clientHeight << ": VmRSS "
+              << ResidentKiB(process.Pid()) << " KiB" << std::endl;
+    PresentCounter presents(client.Window(), layout.paintArea);
+    const toolkit::Point button = layout.ButtonCentre();
+    const int sides[] = {16384, 32767};
+    for (const int side : sides) {
+        const int before = presents.Count();
+        const auto start = std::chrono::steady_clock::now();
+        client.Resize(side, side);
+        // Polled finely: the wait is the figure.
+        while (presents.Count() <= before) {
+            if (std::chrono::steady_clock::now() - start > 60s) {
+                throw std::runtime_error("the program did not repaint after the resize");
+            }
+            std::this_thread::sleep_for(100us);
+        }
+        const std::chrono::duration<double, std::milli> resize =
+            std::chrono::steady_clock::now() - start;
+        WaitUntilIdle(process.Pid(), 300ms, 30s);
+        const long resized = ResidentKiB(process.Pid());
+        client.Click(button.x, button.y);
+        presents.WaitForCount(before + 2, 60s);
+        WaitUntilIdle(process.Pid(), 300ms, 30s);
+        std::cout << "real window, " << side << " x " << side << ": resize " << resize.count()
+                  << " ms, VmRSS " << resized << " KiB, after a click "
+                  << ResidentKiB(process.Pid()) << " KiB" << std::endl;
+    }
+}
+
 } // namespace
 
 // Arguments: the clicks in memory (1000) and on the real window (50).
@@ -107,6 +150,7 @@ int main(int argc, char** argv)
         const int onScreen = argc > 2 ? std::stoi(argv[2]) : 50;
         MeasureInMemory(inMemory);
         MeasureRealWindow(BURNING_SHIP_PROGRAM, onScreen);
+        MeasureHugeWindows(BURNING_SHIP_PROGRAM);
     } catch (const std::exception& error) {
         std::cerr << "measure-memory: " << error.what() << '\n';
         return 1;

@@ -21,6 +21,9 @@ struct Launch {
     std::vector<std::string> command; // the program, or wine and the .exe
     std::chrono::milliseconds windowTimeout = kWindowTimeout;
     std::chrono::milliseconds pictureTimeout = kWindowTimeout;
+    // The X server's screen, "WxHxD", and its further options.
+    std::string screen = "1280x1024x24";
+    std::vector<std::string> serverOptions = {};
 };
 
 // Waits until the part of the paint area inside the client area shows the picture that a click
@@ -48,7 +51,7 @@ protected:
     [[nodiscard]] static const MainLayout& Layout() { return StoredMainLayout(); }
 
     Launch launch_;
-    VirtualXServer server_;
+    VirtualXServer server_{launch_.screen, launch_.serverOptions};
     std::unique_ptr<ProgramProcess> program_;
     std::unique_ptr<XTestClient> client_;
 };

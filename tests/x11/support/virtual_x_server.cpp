@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,18 +28,26 @@ std::string ReadDisplayNumber(int fd)
 
 } // namespace
 
-VirtualXServer::VirtualXServer()
+VirtualXServer::VirtualXServer(const std::string& screen, const std::vector<std::string>& options)
 {
     std::array<int, 2> fds{};
     if (pipe(fds.data()) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // Made before the fork: the child only execs.
+    std::vector<std::string> command = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                        "-screen",   "0",          screen,
+                                        "-nolisten", "tcp",        "-noreset"};
+    command.insert(command.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);

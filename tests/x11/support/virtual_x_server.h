@@ -4,11 +4,14 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class VirtualXServer {
 public:
-    // Starts Xvfb on a free display and points DISPLAY at it.
-    VirtualXServer();
+    // Starts Xvfb on a free display and points DISPLAY at it: one screen of this size and depth
+    // ("WxHxD"), with these options after the usual ones.
+    explicit VirtualXServer(const std::string& screen = "1280x1024x24",
+                            const std::vector<std::string>& options = {});
     ~VirtualXServer();
     VirtualXServer(const VirtualXServer&) = delete;
     VirtualXServer& operator=(const VirtualXServer&) = delete;

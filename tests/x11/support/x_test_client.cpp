@@ -223,12 +223,15 @@ Capture XTestClient::Grab(const toolkit::Rect& rect) const
     if (image == nullptr) {
         throw std::runtime_error("XGetImage failed");
     }
+    // The bits of the window's depth; of 32, the colour's 24 without the alpha.
+    const std::uint32_t bits = image->depth < 32
+                                   ? (std::uint32_t{1} << static_cast<unsigned>(image->depth)) - 1
+                                   : 0xFFFFFFU;
     Capture capture{rect.Width(), rect.Height(), {}};
     capture.pixels.reserve(static_cast<std::size_t>(rect.Width() * rect.Height()));
     for (int y = 0; y < rect.Height(); ++y) {
         for (int x = 0; x < rect.Width(); ++x) {
-            capture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) &
-                                     0xFFFFFFU);
+            capture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & bits);
         }
     }
     XDestroyImage(image);

@@ -62,7 +62,8 @@ public:
     void Resize(int width, int height);
     void RequestClose();
 
-    // The part of the client area given, from the screen.
+    // The part of the client area given, from the screen: pixel values of the window's visual,
+    // 0x00RRGGBB on a 24-bit TrueColor one.
     [[nodiscard]] Capture Grab(const toolkit::Rect& rect) const;
     // Grabs until the check passes or the timeout ends; returns the last grab.
     Capture WaitFor(const toolkit::Rect& rect, const std::function<bool(const Capture&)>& check,

@@ -52,6 +52,8 @@ private:
     friend class TControl;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+    // A control moved or changed size: the surface keeps the pixels of all the controls' area.
+    void ControlMoved();
 
     TApplication& application_;
     int left_ = 0;

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The retained pixels of a window's client area. Controls draw into it; the back end shows it.
 // Everything written stays until it is overwritten, so a repaint never loses the picture.
+//
+// Only the part of the client area that holds the controls keeps pixels (the extent); the rest
+// always shows the background, so memory follows the controls, not the window's size. Back ends
+// show the extent's pixels and fill the rest with the background.
 #pragma once
 
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -16,19 +21,29 @@ class Surface {
 public:
     Surface(int width, int height, Pixel background);
 
+    // The client area's size.
     [[nodiscard]] int Width() const { return width_; }
     [[nodiscard]] int Height() const { return height_; }
     [[nodiscard]] Rect Bounds() const { return {0, 0, width_, height_}; }
     [[nodiscard]] Pixel Background() const { return background_; }
+    // The part of the client area whose pixels are kept: the content area within the bounds.
+    [[nodiscard]] Rect Extent() const { return extent_; }
 
     // Keeps what overlaps the old size; new area shows the background.
     void Resize(int width, int height);
+    // Where drawn content may lie, in client coordinates. Pixels that stay within the extent
+    // are kept; what leaves it shows the background from then on.
+    void SetContentArea(const Rect& area);
 
-    [[nodiscard]] Pixel At(int x, int y) const { return pixels_[Index(x, y)]; }
-    // Rows top to bottom, Width() pixels each.
+    // The background anywhere outside the extent.
+    [[nodiscard]] Pixel At(int x, int y) const;
+    // The extent's rows top to bottom, Extent().Width() pixels each.
     [[nodiscard]] std::span<const Pixel> Pixels() const { return pixels_; }
+    // The parts of area within the bounds but outside the extent, which show the background;
+    // some may be empty.
+    [[nodiscard]] std::array<Rect, 4> OutsideExtent(const Rect& area) const;
 
-    // Writes are clipped to the surface and mark what changed.
+    // Writes are clipped to the extent and mark what changed.
     void SetPixel(int x, int y, Pixel pixel);
     void Fill(const Rect& rect, Pixel pixel);
     // Mixes pixel over what is there; coverage 0 leaves it, 255 replaces it.
@@ -41,13 +56,18 @@ public:
 private:
     [[nodiscard]] std::size_t Index(int x, int y) const
     {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-               static_cast<std::size_t>(x);
+        return static_cast<std::size_t>(y - extent_.top) *
+                   static_cast<std::size_t>(extent_.Width()) +
+               static_cast<std::size_t>(x - extent_.left);
     }
+    // Moves the kept pixels to the content area's part within the bounds.
+    void Reshape();
 
     int width_;
     int height_;
     Pixel background_;
+    Rect content_;
+    Rect extent_;
     std::vector<Pixel> pixels_;
     Rect dirty_;
 };

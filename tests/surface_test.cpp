@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// The form's retained surface: it keeps pixels only where the controls are, whatever the
+// window's size, keeps them as the controls and the window change, and names the rest, which
+// shows the background.
+#include "backends/memory/memory_widget_set.h"
+#include "toolkit/application.h"
+#include "toolkit/paint_box.h"
+#include "toolkit/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace toolkit;
+
+constexpr Pixel kRed = 0xFF0000;
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    SurfaceTest()
+    {
+        form_->SetClientWidth(864);
+        form_->SetClientHeight(687);
+        Place(box_, {16, 8, 832, 640});
+        Place(other_, {320, 648, 504, 669});
+    }
+
+    static void Place(TPaintBox* box, const Rect& rect)
+    {
+        box->SetLeft(rect.left);
+        box->SetTop(rect.top);
+        box->SetWidth(rect.Width());
+        box->SetHeight(rect.Height());
+    }
+
+    [[nodiscard]] Surface& Pixels() const { return form_->ClientSurface(); }
+
+    TApplication app_{std::make_unique<MemoryWidgetSet>()};
+    TForm* form_ = new TForm(&app_);    // NOLINT: app_ owns it
+    TPaintBox* box_ = MakeBox(form_);   // NOLINT: the form owns it
+    TPaintBox* other_ = MakeBox(form_); // NOLINT: the form owns it
+
+private:
+    static TPaintBox* MakeBox(TForm* form)
+    {
+        auto* box = new TPaintBox(form); // NOLINT: the form owns it
+        box->SetParent(form);
+        return box;
+    }
+};
+
+// The controls span (16, 8) to (832, 669): that, clipped to the client area, is all it holds.
+TEST_F(SurfaceTest, HoldsTheControlsAreaWhateverTheWindowSize)
+{
+    struct Case {
+        int width;
+        int height;
+        Rect held;
+    };
+    const Case cases[] = {{864, 687, {16, 8, 832, 669}},
+                          {16384, 16384, {16, 8, 832, 669}},
+                          {32767, 32767, {16, 8, 832, 669}},
+                          {400, 300, {16, 8, 400, 300}},
+                          {10, 5, {}},
+                          {0, 0, {}}};
+    for (const Case& c : cases) {
+        form_->ClientResized(c.width, c.height);
+        EXPECT_EQ(Pixels().Pixels().size(), static_cast<std::size_t>(c.held.Width()) *
+                                                static_cast<std::size_t>(c.held.Height()))
+            << c.width << " x " << c.height;
+        EXPECT_EQ(Pixels().Extent(), c.held) << c.width << " x " << c.height;
+        EXPECT_EQ(Pixels().Width(), c.width);
+        EXPECT_EQ(Pixels().Height(), c.height);
+    }
+}
+
+// Drawn pixels stay where they remain inside the controls' area; where they leave it, and
+// everywhere outside it, the background shows and nothing can be written.
+TEST_F(SurfaceTest, KeepsWhatStaysInsideTheControlsArea)
+{
+    const Pixel background = Pixels().Background();
+    static_cast<void>(Pixels().TakeDirty());
+    Pixels().Fill(Pixels().Bounds(), kRed);
+    EXPECT_EQ(Pixels().TakeDirty(), Pixels().Extent()) << "writes land only in the extent";
+    EXPECT_EQ(Pixels().At(16, 8), kRed);
+    EXPECT_EQ(Pixels().At(15, 8), background);
+    EXPECT_EQ(Pixels().At(850, 680), background);
+    EXPECT_EQ(Pixels().At(-1, -1), background);
+    EXPECT_EQ(Pixels().At(40000, 40000), background);
+
+    // The paint box moves right: its old left columns leave the controls' area.
+    Place(box_, {116, 8, 932, 640});
+    EXPECT_EQ(Pixels().Extent(), (Rect{116, 8, 864, 669}));
+    EXPECT_EQ(Pixels().At(100, 100), background);
+    EXPECT_EQ(Pixels().At(116, 100), kRed);
+    EXPECT_EQ(Pixels().At(831, 100), kRed);
+    EXPECT_EQ(Pixels().At(832, 100), background) << "new area shows the background";
+    EXPECT_EQ(Pixels().TakeDirty(), (Rect{16, 8, 832, 669})) << "what left must be shown again";
+
+    // A huge window and back: the pixels inside the client area all along are kept.
+    form_->ClientResized(32767, 32767);
+    form_->ClientResized(500, 400);
+    form_->ClientResized(864, 687);
+    EXPECT_EQ(Pixels().At(499, 399), kRed);
+    EXPECT_EQ(Pixels().At(500, 399), background);
+    EXPECT_EQ(Pixels().At(499, 400), background);
+}
+
+// For every area, the parts outside the extent and the part inside it cover the area's part of
+// the client area exactly once.
+TEST_F(SurfaceTest, OutsideTheExtentIsTheRestOfTheArea)
+{
+    form_->ClientResized(60, 50);
+    Place(box_, {10, 20, 30, 35});
+    Place(other_, {});
+    const Rect extent = Pixels().Extent();
+    ASSERT_EQ(extent, (Rect{10, 20, 30, 35}));
+    const Rect areas[] = {{0, 0, 60, 50},   {-5, -5, 100, 100}, {12, 22, 20, 30}, {0, 0, 10, 50},
+                          {25, 30, 60, 50}, {40, 0, 60, 50},    {15, 0, 20, 50},  {0, 25, 60, 27},
+                          {5, 5, 5, 40},    {70, 70, 80, 80}};
+    for (const Rect& area : areas) {
+        std::vector<int> covered(60 * 50, 0);
+        const auto cover = [&](const Rect& rect) {
+            for (int y = rect.top; y < rect.bottom; ++y) {
+                for (int x = rect.left; x < rect.right; ++x) {
+                    ++covered[static_cast<std::size_t>(y * 60 + x)];
+                }
+            }
+        };
+        for (const Rect& outside : Pixels().OutsideExtent(area)) {
+            EXPECT_TRUE(outside.Intersect(extent).IsEmpty() || outside.IsEmpty());
+            cover(outside);
+        }
+        cover(area.Intersect(extent));
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                ASSERT_EQ(covered[static_cast<std::size_t>(y * 60 + x)],
+                          area.Contains(x, y) ? 1 : 0)
+                    << "area " << area.left << ", " << area.top << ", " << area.right << ", "
+                    << area.bottom << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+} // namespace
