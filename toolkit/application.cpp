@@ -125,7 +125,8 @@ void TApplication::Fail(const std::exception& error)
     if (widgetSet_) {
         widgetSet_->ShowError(error.what());
     } else {
-        std::cerr << error.what() << '\n';
+        // No window system to tell: standard error, in the program's name.
+        std::cerr << Identity().name << ": " << error.what() << '\n';
     }
     exitCode_ = 1;
     Terminate();
