@@ -119,21 +119,33 @@ void QtFormPeer::CreateButtons()
     }
 }
 
+void QtFormPeer::DestroyWindow()
+{
+    buttons_.clear();
+    window_.reset();
+}
+
 void QtFormPeer::Show()
 {
-    window_->show();
+    if (window_) {
+        window_->show();
+    }
 }
 
 void QtFormPeer::Hide()
 {
-    window_->hide();
+    if (window_) {
+        window_->hide();
+    }
 }
 
 // At once, not at the next turn of the event loop: a close that follows a click must find the
 // picture shown.
 void QtFormPeer::Present(const Rect& dirty)
 {
-    window_->repaint(ToQRect(dirty));
+    if (window_) {
+        window_->repaint(ToQRect(dirty));
+    }
 }
 
 } // namespace toolkit

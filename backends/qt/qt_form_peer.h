@@ -25,6 +25,8 @@ public:
     void Present(const Rect& dirty) override;
 
     [[nodiscard]] TForm& Form() const { return form_; }
+    // The window and its buttons go; the peer does nothing from then on.
+    void DestroyWindow();
 
 private:
     void CreateButtons();

@@ -53,6 +53,11 @@ void OnExitWhileDispatching()
 // 1 instead of an abort and a core dump.
 void OnQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
 {
+    // Outside a desktop session (a test, a service) Qt settles on /tmp/runtime-<user> by itself:
+    // nothing for the user to do.
+    if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
+        return;
+    }
     WriteLine(message.toStdString());
     if (type == QtFatalMsg) {
         (void)std::fflush(stderr);
@@ -136,15 +141,23 @@ void QtWidgetSet::Run(TApplication& application)
         PresentAll();
     }
     dispatching = false;
+    TearDown();
 }
 
 void QtWidgetSet::ShowError(std::string_view message)
 {
     WriteLine(std::string(message));
+    if (!qt_) {
+        return;
+    }
     const bool wasDispatching = dispatching;
     dispatching = true; // the box runs an event loop of its own
     QMessageBox::critical(nullptr, FromUtf8(TApplication::Identity().name), FromUtf8(message));
     dispatching = wasDispatching;
+    // An error before the event loop ends the program without it.
+    if (!dispatching) {
+        TearDown();
+    }
 }
 
 // A box would stop the program until it is dismissed; standard error does not.
@@ -166,6 +179,17 @@ void QtWidgetSet::Register(QtFormPeer& peer)
 void QtWidgetSet::Unregister(const QtFormPeer& peer)
 {
     std::erase(peers_, &peer);
+}
+
+// Qt's own global objects go before the program's static application object, which holds the
+// forms and this widget set: so the windows and Qt go as soon as the program has no more use
+// for them, while Qt is still whole.
+void QtWidgetSet::TearDown()
+{
+    for (QtFormPeer* peer : peers_) {
+        peer->DestroyWindow();
+    }
+    qt_.reset();
 }
 
 // What the events drew on the surfaces goes to the screen.

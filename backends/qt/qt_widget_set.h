@@ -40,6 +40,7 @@ public:
 
 private:
     void PresentAll() const;
+    void TearDown();
 
     QtPlatform platform_;
     // Qt keeps referring to the arguments it was started with.
