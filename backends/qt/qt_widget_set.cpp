@@ -95,20 +95,31 @@ QString FromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The program's name as Qt's first argument: X11's instance name of the windows. Whatever the
+// program was started with stays out of Qt's option parsing.
+std::vector<std::string> QtArguments(const QtPlatform& platform)
+{
+    return {std::string(TApplication::Identity().name), "-platform", platform.plugin};
+}
+
+// argv as Qt takes it, null-terminated, over arguments that outlive Qt.
+std::vector<char*> ArgumentPointers(std::vector<std::string>& arguments)
+{
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
 
-QtWidgetSet::QtWidgetSet() : platform_(ChooseQtPlatform())
+QtWidgetSet::QtWidgetSet()
+    : platform_(ChooseQtPlatform()), arguments_(QtArguments(platform_)),
+      argv_(ArgumentPointers(arguments_)), argc_(static_cast<int>(arguments_.size()))
 {
     const ProgramIdentity& identity = TApplication::Identity();
-    // The program's name as Qt's first argument: X11's instance name of the windows. Whatever the
-    // program was started with stays out of Qt's option parsing.
-    arguments_ = {std::string(identity.name), "-platform", platform_.plugin};
-    for (std::string& argument : arguments_) {
-        argv_.push_back(argument.data());
-    }
-    argv_.push_back(nullptr);
-    argc_ = static_cast<int>(arguments_.size());
-
     lostConnectionMessage =
         platform_.wayland
             ? "lost the connection to the Wayland compositor \"" + platform_.display + "\""
