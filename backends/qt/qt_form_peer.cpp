@@ -10,6 +10,8 @@
 #include "toolkit/form.h"
 #include "toolkit/tab_order.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -79,6 +81,24 @@ protected:
 private:
     TForm& form_;
 };
+
+namespace {
+
+// A form is a frame to assistive technologies, as the windows of other toolkits are; Qt would
+// call a plain top-level widget a filler.
+QAccessibleInterface* FormAccessible(const QString& /*className*/, QObject* object)
+{
+    auto* window = dynamic_cast<FormWindow*>(object);
+    // Qt owns the interfaces it is given.
+    return window == nullptr ? nullptr : new QAccessibleWidget(window, QAccessible::Window);
+}
+
+} // namespace
+
+void QtFormPeer::InstallAccessibility()
+{
+    QAccessible::installFactory(FormAccessible);
+}
 
 QtFormPeer::QtFormPeer(TForm& form, QtWidgetSet& widgets)
     : form_(form), widgets_(widgets), window_(std::make_unique<FormWindow>(form))

@@ -17,6 +17,9 @@ class QtWidgetSet;
 
 class QtFormPeer : public FormPeer {
 public:
+    // Tells Qt's accessibility how to present form windows; once per program.
+    static void InstallAccessibility();
+
     QtFormPeer(TForm& form, QtWidgetSet& widgets);
     ~QtFormPeer() override;
 

@@ -135,6 +135,7 @@ QtWidgetSet::QtWidgetSet()
     QGuiApplication::setDesktopFileName(FromUtf8(identity.appId));
     qt_ = std::make_unique<QApplication>(argc_, argv_.data());
     QApplication::setWindowIcon(WindowIcon());
+    QtFormPeer::InstallAccessibility();
 }
 
 QtWidgetSet::~QtWidgetSet() = default;
