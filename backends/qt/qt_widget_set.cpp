@@ -106,6 +106,7 @@ std::vector<std::string> QtArguments(const QtPlatform& platform)
 std::vector<char*> ArgumentPointers(std::vector<std::string>& arguments)
 {
     std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         pointers.push_back(argument.data());
     }

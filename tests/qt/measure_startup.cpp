@@ -78,15 +78,15 @@ int main(int argc, char** argv)
             }
             std::sort(runs.begin(), runs.end(),
                       [](const Run& a, const Run& b) { return a.startupMs < b.startupMs; });
-            const auto [lowest, highest] = std::minmax_element(
-                runs.begin(), runs.end(),
-                [](const Run& a, const Run& b) { return a.residentKiB < b.residentKiB; });
+            const auto [lowest, highest] =
+                std::minmax_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+                    return a.residentKiB < b.residentKiB;
+                });
             std::cout << program << ": start-up to the window shown, median of " << kRuns << ": "
                       << runs[kRuns / 2].startupMs << " ms (" << runs.front().startupMs << " to "
                       << runs.back().startupMs << "); resident after a click: "
                       << static_cast<double>(lowest->residentKiB) / 1024.0 << " to "
-                      << static_cast<double>(highest->residentKiB) / 1024.0
-                      << " MiB\n";
+                      << static_cast<double>(highest->residentKiB) / 1024.0 << " MiB\n";
         }
     } catch (const std::exception& error) {
         std::cerr << "measure-startup: " << error.what() << '\n';
