@@ -28,7 +28,8 @@ actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 [ "$(dpkg-deb -f "$deb" Package)" = burning-ship ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libx11-6 libxft2 libstdc++6 fonts-dejavu-core; do
+# DEB_DEPENDS: the packages of the libraries that the build's back end links.
+for library in ${DEB_DEPENDS:?the packages the .deb must depend on}; do
   [[ ", $depends" == *", $library"* ]] || fail "Depends lacks $library: $depends"
 done
 # The binaries are stripped: symbols stay in the build.

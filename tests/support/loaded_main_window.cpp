@@ -16,6 +16,10 @@ LoadedMainWindow LoadMainWindow()
     if (form == nullptr) {
         throw std::runtime_error("the main window could not be made in memory");
     }
-    return {form->Left(), form->Top(), form->ClientWidth(), form->ClientHeight(),
-            std::string(form->Caption())};
+    return {form->Left(),
+            form->Top(),
+            form->ClientWidth(),
+            form->ClientHeight(),
+            std::string(form->Caption()),
+            form->Button1->Caption()};
 }

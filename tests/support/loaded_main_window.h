@@ -11,6 +11,7 @@ struct LoadedMainWindow {
     int clientWidth = 0;
     int clientHeight = 0;
     std::string caption;
+    std::string buttonCaption;
 };
 
 [[nodiscard]] LoadedMainWindow LoadMainWindow();

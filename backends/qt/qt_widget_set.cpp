@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+// Starting Qt on the chosen platform, the program's identity and icon for it, the event loop, and
+// what happens when Qt gives up: its fatal messages and its exit on a lost display become one
+// line on standard error and status 1.
+#include "qt_widget_set.h"
+
+#include "qt_form_peer.h"
+#include "toolkit/application.h"
+#include "toolkit/embedded_resources.h"
+#include "toolkit/form.h"
+#include "window_icon.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace toolkit {
+
+namespace {
+
+// What the exit handler says when Qt ends the program from inside the event loop: Qt calls
+// exit() there only once its connection to the display is gone.
+std::string lostConnectionMessage;
+bool dispatching = false;
+
+void WriteLine(const std::string& text)
+{
+    const std::string line = std::string(TApplication::Identity().name) + ": " + text + "\n";
+    (void)std::fputs(line.c_str(), stderr);
+}
+
+void OnExitWhileDispatching()
+{
+    if (dispatching) {
+        WriteLine(lostConnectionMessage);
+        // The display is gone: tearing down windows on it would only wait or fail.
+        (void)std::fflush(stderr);
+        _exit(1);
+    }
+}
+
+// Qt's messages carry the program's name like its own; a fatal one ends the program with status
+// 1 instead of an abort and a core dump.
+void OnQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+{
+    // Outside a desktop session (a test, a service) Qt settles on /tmp/runtime-<user> by itself:
+    // nothing for the user to do.
+    if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
+        return;
+    }
+    WriteLine(message.toStdString());
+    if (type == QtFatalMsg) {
+        (void)std::fflush(stderr);
+        _exit(1);
+    }
+}
+
+QIcon WindowIcon()
+{
+    QIcon icon;
+    std::span<const unsigned long> rest = WindowIconProperty();
+    while (rest.size() >= 2) {
+        const auto width = static_cast<int>(rest[0]);
+        const auto height = static_cast<int>(rest[1]);
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        if (width <= 0 || height <= 0 || rest.size() - 2 < count) {
+            break;
+        }
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                row[x] = static_cast<QRgb>(rest[2 + static_cast<std::size_t>(y * width + x)]);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+        rest = rest.subspan(2 + count);
+    }
+    return icon;
+}
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The program's name as Qt's first argument: X11's instance name of the windows. Whatever the
+// program was started with stays out of Qt's option parsing.
+std::vector<std::string> QtArguments(const QtPlatform& platform)
+{
+    return {std::string(TApplication::Identity().name), "-platform", platform.plugin};
+}
+
+// argv as Qt takes it, null-terminated, over arguments that outlive Qt.
+std::vector<char*> ArgumentPointers(std::vector<std::string>& arguments)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+QtWidgetSet::QtWidgetSet()
+    : platform_(ChooseQtPlatform()), arguments_(QtArguments(platform_)),
+      argv_(ArgumentPointers(arguments_)), argc_(static_cast<int>(arguments_.size()))
+{
+    const ProgramIdentity& identity = TApplication::Identity();
+    lostConnectionMessage =
+        platform_.wayland
+            ? "lost the connection to the Wayland compositor \"" + platform_.display + "\""
+            : "lost the connection to the X server \"" + platform_.display + "\"";
+    // A display that goes away under a write would end the program by SIGPIPE, silently.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    qInstallMessageHandler(OnQtMessage);
+    (void)std::atexit(OnExitWhileDispatching);
+
+    // The class of X11 windows and the application id of Wayland windows.
+    QCoreApplication::setApplicationName(FromUtf8(identity.windowClass));
+    QCoreApplication::setApplicationVersion(FromUtf8(identity.version));
+    QGuiApplication::setDesktopFileName(FromUtf8(identity.appId));
+    qt_ = std::make_unique<QApplication>(argc_, argv_.data());
+    QApplication::setWindowIcon(WindowIcon());
+    QtFormPeer::InstallAccessibility();
+}
+
+QtWidgetSet::~QtWidgetSet() = default;
+
+std::unique_ptr<FormPeer> QtWidgetSet::CreateFormPeer(TForm& form)
+{
+    return std::make_unique<QtFormPeer>(form, *this);
+}
+
+void QtWidgetSet::Run(TApplication& application)
+{
+    dispatching = true;
+    while (!application.Terminated()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        PresentAll();
+    }
+    dispatching = false;
+    TearDown();
+}
+
+void QtWidgetSet::ShowError(std::string_view message)
+{
+    WriteLine(std::string(message));
+    if (!qt_) {
+        return;
+    }
+    const bool wasDispatching = dispatching;
+    dispatching = true; // the box runs an event loop of its own
+    QMessageBox::critical(nullptr, FromUtf8(TApplication::Identity().name), FromUtf8(message));
+    dispatching = wasDispatching;
+    // An error before the event loop ends the program without it.
+    if (!dispatching) {
+        TearDown();
+    }
+}
+
+// A box would stop the program until it is dismissed; standard error does not.
+void QtWidgetSet::ShowWarning(std::string_view message)
+{
+    WriteLine(std::string(message));
+}
+
+std::optional<std::string_view> QtWidgetSet::FindResource(std::string_view name) const
+{
+    return FindEmbeddedResource(name);
+}
+
+void QtWidgetSet::Register(QtFormPeer& peer)
+{
+    peers_.push_back(&peer);
+}
+
+void QtWidgetSet::Unregister(const QtFormPeer& peer)
+{
+    std::erase(peers_, &peer);
+}
+
+// Qt's own global objects go before the program's static application object, which holds the
+// forms and this widget set: so the windows and Qt go as soon as the program has no more use
+// for them, while Qt is still whole.
+void QtWidgetSet::TearDown()
+{
+    for (QtFormPeer* peer : peers_) {
+        peer->DestroyWindow();
+    }
+    qt_.reset();
+}
+
+// What the events drew on the surfaces goes to the screen.
+void QtWidgetSet::PresentAll() const
+{
+    for (QtFormPeer* peer : peers_) {
+        peer->Form().Present();
+    }
+}
+
+std::unique_ptr<WidgetSet> CreateWidgetSet()
+{
+    return std::make_unique<QtWidgetSet>();
+}
+
+} // namespace toolkit

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The Qt back end: each form is a QWidget window with native QPushButtons, its paint area shown
+// from the form's retained surface. Runs on whichever platform Qt has here (Wayland, X11).
+// Start at CreateWidgetSet() in the .cpp.
+#pragma once
+
+#include "qt_platform.h"
+#include "toolkit/widget_set.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace toolkit {
+
+class QtFormPeer;
+
+class QtWidgetSet : public WidgetSet {
+public:
+    // Chooses the platform and starts Qt on it; throws Exception when no display can be reached.
+    QtWidgetSet();
+    ~QtWidgetSet() override;
+    QtWidgetSet(const QtWidgetSet&) = delete;
+    QtWidgetSet& operator=(const QtWidgetSet&) = delete;
+    QtWidgetSet(QtWidgetSet&&) = delete;
+    QtWidgetSet& operator=(QtWidgetSet&&) = delete;
+
+    [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
+    void Run(TApplication& application) override;
+    void ShowError(std::string_view message) override;
+    void ShowWarning(std::string_view message) override;
+    [[nodiscard]] std::optional<std::string_view>
+    FindResource(std::string_view name) const override;
+
+    // The form windows that the event loop presents.
+    void Register(QtFormPeer& peer);
+    void Unregister(const QtFormPeer& peer);
+
+private:
+    void PresentAll() const;
+    void TearDown();
+
+    QtPlatform platform_;
+    // Qt keeps referring to the arguments it was started with.
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+    std::unique_ptr<QApplication> qt_;
+    std::vector<QtFormPeer*> peers_;
+};
+
+} // namespace toolkit

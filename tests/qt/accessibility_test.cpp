@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// The Qt program as an assistive technology sees it on the AT-SPI bus of a private session bus
+// (the suite runs under dbus-run-session): the frame and its button with its press action, and
+// the action draws the picture.
+#include "loaded_main_window.h"
+#include "program_process.h"
+#include "real_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class AccessibilityTest : public RealWindowTest {
+protected:
+    AccessibilityTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
+};
+
+// Runs the AT-SPI client with these arguments; its status, its standard error in output.
+int RunClient(const std::vector<std::string>& arguments, std::string& output)
+{
+    std::vector<std::string> command{"/usr/bin/python3", ATSPI_CLIENT};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProgramProcess client(std::move(command));
+    const std::optional<int> status = client.Wait(60s);
+    output = client.StandardError();
+    return status.value_or(-1);
+}
+
+TEST_F(AccessibilityTest, PressActionOfTheButtonInTheFrameDrawsThePicture)
+{
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
+    std::string output;
+    // As a screen reader does when it starts: the toolkits then join the accessibility bus.
+    ASSERT_EQ(RunClient({"enable"}, output), 0) << output;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    Start();
+    const LoadedMainWindow loaded = LoadMainWindow();
+    EXPECT_EQ(
+        RunClient({"press", std::to_string(program_->Pid()), loaded.caption, loaded.buttonCaption},
+                  output),
+        0)
+        << output;
+    std::cout << output;
+    ExpectPicture();
+}
+
+} // namespace
