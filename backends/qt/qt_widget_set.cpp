@@ -151,7 +151,7 @@ void QtWidgetSet::Run(TApplication& application)
     dispatching = true;
     while (!application.Terminated()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        PresentAll();
+        application.HandleEvent([&] { PresentAll(); });
     }
     dispatching = false;
     TearDown();
