@@ -90,15 +90,21 @@ constexpr double kFarAway = 1024.0;
 class DoubleNearest {
 public:
 #if defined(__i386__) || defined(__x86_64__)
-    DoubleNearest() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80U); }
-    ~DoubleNearest() { _mm_setcsr(saved_); }
+    DoubleNearest() : saved_(_mm_getcsr())
+    {
+        _mm_setcsr(0x1F80U);
+    }
+    ~DoubleNearest()
+    {
+        _mm_setcsr(saved_);
+    }
 #elif defined(__aarch64__)
     DoubleNearest() : savedControl_(ReadControl()), savedStatus_(ReadStatus())
     {
         // Round to nearest (RMode 00), no flush to zero (FZ, FZ16, FIZ), the IEEE behaviour of
         // the alternate modes off (AH, NEP), every exception untrapped.
-        constexpr std::uint64_t kCleared = (3U << 22U) | (1U << 24U) | (1U << 19U) | 0x7U |
-                                           (0x1FU << 8U) | (1U << 15U);
+        constexpr std::uint64_t kCleared =
+            (3U << 22U) | (1U << 24U) | (1U << 19U) | 0x7U | (0x1FU << 8U) | (1U << 15U);
         WriteControl(savedControl_ & ~kCleared);
     }
     ~DoubleNearest()
@@ -112,7 +118,10 @@ public:
         std::fegetenv(&saved_);
         std::fesetround(FE_TONEAREST);
     }
-    ~DoubleNearest() { std::fesetenv(&saved_); }
+    ~DoubleNearest()
+    {
+        std::fesetenv(&saved_);
+    }
 #endif
     DoubleNearest(const DoubleNearest&) = delete;
     DoubleNearest& operator=(const DoubleNearest&) = delete;
@@ -129,14 +138,20 @@ private:
         asm volatile("mrs %0, fpcr" : "=r"(value));
         return value;
     }
-    static void WriteControl(std::uint64_t value) { asm volatile("msr fpcr, %0" : : "r"(value)); }
+    static void WriteControl(std::uint64_t value)
+    {
+        asm volatile("msr fpcr, %0" : : "r"(value));
+    }
     static std::uint64_t ReadStatus()
     {
         std::uint64_t value = 0;
         asm volatile("mrs %0, fpsr" : "=r"(value));
         return value;
     }
-    static void WriteStatus(std::uint64_t value) { asm volatile("msr fpsr, %0" : : "r"(value)); }
+    static void WriteStatus(std::uint64_t value)
+    {
+        asm volatile("msr fpsr, %0" : : "r"(value));
+    }
 
     std::uint64_t savedControl_;
     std::uint64_t savedStatus_;

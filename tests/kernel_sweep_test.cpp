@@ -5,6 +5,7 @@
 #include "fractal/row_kernel.h"
 #include "kernel_reference.h"
 
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -18,6 +19,11 @@ struct SweptPath {
     const char* name;
     fractal::RowPath path;
 };
+
+void PrintTo(const SweptPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
 
 class SweepTest : public ::testing::TestWithParam<std::tuple<SweptPath, int>> {
 protected:
