@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Runs the benchmark BENCH with --benchmark_format=json over one cheap benchmark and fails unless
+# Runs the benchmark BENCH (a command: a cross build's emulator, then the program) with --benchmark_format=json over one cheap benchmark and fails unless
 # standard output is one JSON document that holds its median under its row name.
 cmake_minimum_required(VERSION 3.25)
 execute_process(
-  COMMAND "${BENCH}" --benchmark_format=json --benchmark_filter=^kernel/ --benchmark_min_time=0.01
+  COMMAND ${BENCH} --benchmark_format=json --benchmark_filter=^kernel/ --benchmark_min_time=0.01
           --benchmark_repetitions=2
   OUTPUT_VARIABLE report RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -8,6 +8,7 @@
 #include "fractal/burning_ship.h"
 #include "fractal/escape_rows.h"
 #include "fractal/extended_precision.h"
+#include "fractal/row_kernel.h"
 #include "toolkit/application.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +125,17 @@ void Click(benchmark::State& state, int width, int height)
     state.counters["exact_path_points"] = ExactPathPoints(window);
 }
 
+// The whole click with the portable fast path in place of the fastest, as on a CPU without AVX2.
+void ClickPortable(benchmark::State& state, int width, int height)
+{
+    if (!fractal::ForceRowPath(fractal::RowPath::Portable)) {
+        state.SkipWithError("no portable fast path in this build");
+        return;
+    }
+    Click(state, width, height);
+    fractal::ForceRowPath(fractal::RowPath::Fastest);
+}
+
 void ClickEveryGridPoint(benchmark::State& state, int width, int height)
 {
     const Window window(width, height);
@@ -199,6 +211,7 @@ void RegisterClickBenchmarks(const toolkit::StoredLayout& layout)
     };
     add("click/" + stored, Click, width, height);
     add("click/" + wide, Click, wideWidth, wideHeight);
+    add("click_portable/" + stored, ClickPortable, width, height);
     add("click_as_it_first_read/" + stored, ClickStraightforward, width, height);
     add("click_every_grid_point/" + stored, ClickEveryGridPoint, width, height);
     add("click_every_grid_point/" + wide, ClickEveryGridPoint, wideWidth, wideHeight);

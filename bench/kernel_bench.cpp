@@ -7,6 +7,7 @@
 #include "fractal/escape_rows.h"
 #include "fractal/exact_kernel.h"
 #include "fractal/extended_precision.h"
+#include "fractal/fast_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +145,18 @@ void FastPathOnly(benchmark::State& state, const Grid& grid)
 #endif
 }
 
+// The portable fast path alone, its handed-over points left undone.
+void PortableOnly(benchmark::State& state, const Grid& grid)
+{
+    if (!fractal::kPortableFastPath) {
+        state.SkipWithError("no portable fast path in this build");
+        return;
+    }
+    EachRow(state, grid, [](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
+        static_cast<void>(fractal::PortableEscapeCounts(cx.data(), cx.size(), cy, counts.data()));
+    });
+}
+
 void SoftExtendedEverywhere(benchmark::State& state, const Grid& grid)
 {
     EachRow(state, grid, fractal::SoftEscapeCounts);
@@ -167,6 +180,7 @@ std::string RegisterKernelBenchmarks(const toolkit::StoredLayout& layout)
     add(reference, Straightforward, grid);
     add("exact_x87_4_in_flight/" + points, X87FourInFlight, grid);
     add("avx2_fast_path_only/" + points, FastPathOnly, grid);
+    add("portable_fast_path_only/" + points, PortableOnly, grid);
     add("kernel/" + points, RowsOver, grid, grid.halfWidth, grid.halfHeight);
     add("kernel_shown_points_only/" + SizeName(shown.Width(), shown.Height()), RowsOver, grid,
         shownRight, shownBottom);

@@ -3,22 +3,37 @@
 
 #include "fractal/avx2_kernel.h"
 #include "fractal/exact_kernel.h"
+#include "fractal/fast_path.h"
 
+#include <atomic>
 #include <vector>
 
 namespace fractal {
 
 #if BURNING_SHIP_AVX2_KERNEL
-
 bool CpuHasAvx2Fma()
 {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
+#endif
 
 namespace {
 
-// The points the fast path could not prove go to the exact path.
+std::atomic<RowPath> forced{RowPath::Fastest};
+
+RowPath Resolved(RowPath path)
+{
+    if (path != RowPath::Fastest && PathRuns(path)) {
+        return path;
+    }
+    if (PathRuns(RowPath::Avx2)) {
+        return RowPath::Avx2;
+    }
+    return kPortableFastPath ? RowPath::Portable : RowPath::Fastest;
+}
+
+// The points a fast path could not prove go to the exact path.
 std::size_t CompleteHandedOver(std::span<const double> cx, double cy,
                                std::span<std::uint8_t> counts)
 {
@@ -43,19 +58,71 @@ std::size_t CompleteHandedOver(std::span<const double> cx, double cy,
 
 } // namespace
 
+bool PathRuns(RowPath path)
+{
+    switch (path) {
+    case RowPath::Fastest:
+        return true;
+    case RowPath::Avx2:
+#if BURNING_SHIP_AVX2_KERNEL
+        return CpuHasAvx2Fma();
+#else
+        return false;
 #endif
+    case RowPath::Portable:
+        return kPortableFastPath;
+    case RowPath::X87:
+        return BURNING_SHIP_HARDWARE_EXTENDED != 0;
+    case RowPath::SoftExtended:
+        return true;
+    }
+    return false;
+}
+
+bool ForceRowPath(RowPath path)
+{
+    if (!PathRuns(path)) {
+        return false;
+    }
+    forced.store(path, std::memory_order_relaxed);
+    return true;
+}
+
+RowPath ForcedRowPath()
+{
+    return forced.load(std::memory_order_relaxed);
+}
 
 std::size_t RowEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
 {
+    return RowEscapeCountsBy(ForcedRowPath(), cx, cy, counts);
+}
+
+std::size_t RowEscapeCountsBy(RowPath path, std::span<const double> cx, double cy,
+                              std::span<std::uint8_t> counts)
+{
+    const RowPath chosen = Resolved(path);
 #if BURNING_SHIP_AVX2_KERNEL
-    if (CpuHasAvx2Fma()) {
-        if (Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data()) == 0) {
-            return 0;
-        }
-        return CompleteHandedOver(cx, cy, counts);
+    if (chosen == RowPath::Avx2) {
+        const std::size_t handed = Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data());
+        return handed == 0 ? 0 : CompleteHandedOver(cx, cy, counts);
     }
 #endif
-    ExactEscapeCounts(cx, cy, counts);
+    if (chosen == RowPath::Portable) {
+        const std::size_t handed = PortableEscapeCounts(cx.data(), cx.size(), cy, counts.data());
+        return handed == 0 ? 0 : CompleteHandedOver(cx, cy, counts);
+    }
+#if BURNING_SHIP_HARDWARE_EXTENDED
+    if (chosen == RowPath::X87) {
+        X87EscapeCounts(cx, cy, counts);
+        return cx.size();
+    }
+#endif
+    if (chosen == RowPath::SoftExtended) {
+        SoftEscapeCounts(cx, cy, counts);
+    } else {
+        ExactEscapeCounts(cx, cy, counts); // no fast path in this build
+    }
     return cx.size();
 }
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Every grid point x, y in [-2000, 2000] (16 million), by the row kernel and by software extended
-// arithmetic, against the definition. Bands of rows are separate tests, so that ctest -j spreads
-// them; all are labelled long.
-#include "fractal/exact_kernel.h"
+// Every grid point x, y in [-2000, 2000] (16 million), by the row kernel, by each fast path and by
+// software extended arithmetic, against the definition. Bands of rows are separate tests, so that
+// ctest -j spreads them; all are labelled long.
 #include "fractal/row_kernel.h"
 #include "kernel_reference.h"
+
+#include <ostream>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -12,32 +15,57 @@ constexpr int kReach = 2000;
 constexpr int kBands = 16;
 constexpr int kRows = 2 * kReach + 1;
 
-class SweepTest : public ::testing::TestWithParam<int> {
+struct SweptPath {
+    const char* name;
+    fractal::RowPath path;
+};
+
+void PrintTo(const SweptPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
+class SweepTest : public ::testing::TestWithParam<std::tuple<SweptPath, int>> {
 protected:
-    // Each row of this test's band, through path.
-    static void SweepBand(const RowCounts& path)
+    void SetUp() override
     {
-        const std::vector<double> row = PlaneXs(-kReach, kReach);
-        const int first = -kReach + GetParam() * kRows / kBands;
-        const int end = -kReach + (GetParam() + 1) * kRows / kBands;
-        for (int y = first; y < end; ++y) {
-            ASSERT_TRUE(MatchesDefinition(path, row, GuardedPlaneY(y))) << "row " << y;
+        const fractal::RowPath path = std::get<0>(GetParam()).path;
+        if (!fractal::PathRuns(path)) {
+            GTEST_SKIP() << "not on this CPU";
+        }
+        // Without an 80-bit type the definition itself is software extended arithmetic.
+        if (path == fractal::RowPath::SoftExtended && !BURNING_SHIP_HARDWARE_EXTENDED) {
+            GTEST_SKIP() << "the definition's own arithmetic";
         }
     }
 };
 
-TEST_P(SweepTest, RowKernel)
+TEST_P(SweepTest, EveryGridPoint)
 {
-    SweepBand([](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
-        static_cast<void>(fractal::RowEscapeCounts(cx, cy, counts));
-    });
+    const fractal::RowPath path = std::get<0>(GetParam()).path;
+    const int band = std::get<1>(GetParam());
+    const std::vector<double> row = PlaneXs(-kReach, kReach);
+    const int first = -kReach + band * kRows / kBands;
+    const int end = -kReach + (band + 1) * kRows / kBands;
+    const RowCounts counts = [path](std::span<const double> cx, double cy,
+                                    std::span<std::uint8_t> out) {
+        static_cast<void>(fractal::RowEscapeCountsBy(path, cx, cy, out));
+    };
+    for (int y = first; y < end; ++y) {
+        ASSERT_TRUE(MatchesDefinition(counts, row, GuardedPlaneY(y))) << "row " << y;
+    }
 }
 
-TEST_P(SweepTest, SoftExtended)
-{
-    SweepBand(fractal::SoftEscapeCounts);
-}
+const SweptPath kSweptPaths[] = {{"RowKernel", fractal::RowPath::Fastest},
+                                 {"Portable", fractal::RowPath::Portable},
+                                 {"SoftExtended", fractal::RowPath::SoftExtended}};
 
-INSTANTIATE_TEST_SUITE_P(Bands, SweepTest, ::testing::Range(0, kBands));
+INSTANTIATE_TEST_SUITE_P(Bands, SweepTest,
+                         ::testing::Combine(::testing::ValuesIn(kSweptPaths),
+                                            ::testing::Range(0, kBands)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" +
+                                    std::to_string(std::get<1>(param.param));
+                         });
 
 } // namespace

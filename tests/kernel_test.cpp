@@ -3,12 +3,15 @@
 // sample of the plane's grid, random points, and points built to sit where rounding decides.
 // The sweep over every grid point is in kernel_sweep_test.cpp.
 #include "fractal/exact_kernel.h"
+#include "fractal/fast_path.h"
 #include "fractal/row_kernel.h"
 #include "kernel_reference.h"
 
 #if BURNING_SHIP_AVX2_KERNEL
 #include "fractal/avx2_kernel.h"
-#include <immintrin.h>
+#endif
+#if defined(__i386__) || defined(__x86_64__)
+#include <xmmintrin.h>
 #endif
 
 #include <algorithm>
@@ -22,7 +25,7 @@ namespace {
 
 struct Path {
     std::string name;
-    RowCounts counts;
+    fractal::RowPath path;
 };
 
 void PrintTo(const Path& path, std::ostream* out)
@@ -30,19 +33,28 @@ void PrintTo(const Path& path, std::ostream* out)
     *out << path.name;
 }
 
+// Every path of this build, each forced; those the CPU lacks skip.
 std::vector<Path> Paths()
 {
     std::vector<Path> paths{
-        {"RowKernel",
-         [](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
-             static_cast<void>(fractal::RowEscapeCounts(cx, cy, counts));
-         }},
-        {"SoftExtended", fractal::SoftEscapeCounts},
+        {"RowKernel", fractal::RowPath::Fastest},
+        {"Portable", fractal::RowPath::Portable},
+        {"SoftExtended", fractal::RowPath::SoftExtended},
     };
+#if BURNING_SHIP_AVX2_KERNEL
+    paths.push_back({"Avx2", fractal::RowPath::Avx2});
+#endif
 #if BURNING_SHIP_HARDWARE_EXTENDED
-    paths.push_back({"X87FourInFlight", fractal::X87EscapeCounts});
+    paths.push_back({"X87FourInFlight", fractal::RowPath::X87});
 #endif
     return paths;
+}
+
+RowCounts Forced(fractal::RowPath path)
+{
+    return [path](std::span<const double> cx, double cy, std::span<std::uint8_t> counts) {
+        static_cast<void>(fractal::RowEscapeCountsBy(path, cx, cy, counts));
+    };
 }
 
 struct PlanePoint {
@@ -123,9 +135,16 @@ std::vector<std::pair<double, double>> CountEdges(double cy, double from, double
 
 class KernelTest : public ::testing::TestWithParam<Path> {
 protected:
+    void SetUp() override
+    {
+        if (!fractal::PathRuns(GetParam().path)) {
+            GTEST_SKIP() << "not on this CPU";
+        }
+    }
+
     [[nodiscard]] ::testing::AssertionResult Matches(std::span<const double> cx, double cy) const
     {
-        return MatchesDefinition(GetParam().counts, cx, cy);
+        return MatchesDefinition(Forced(GetParam().path), cx, cy);
     }
     [[nodiscard]] ::testing::AssertionResult Matches(PlanePoint c) const
     {
@@ -272,22 +291,71 @@ TEST(KernelFixtures, ShowTheFaultsOfPlainDouble)
 }
 #endif
 
-#if BURNING_SHIP_AVX2_KERNEL
+// A fast path alone, its handed-over points left as they are.
+struct FastPath {
+    std::string name;
+    fractal::RowPath path;
+    std::size_t (*counts)(const double*, std::size_t, double, std::uint8_t*);
+};
 
-class FastPathTest : public ::testing::Test {
+void PrintTo(const FastPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
+std::vector<FastPath> FastPaths()
+{
+    std::vector<FastPath> paths;
+#if BURNING_SHIP_AVX2_KERNEL
+    paths.push_back({"Avx2", fractal::RowPath::Avx2, fractal::Avx2EscapeCounts});
+#endif
+    if (fractal::kPortableFastPath) {
+        paths.push_back({"Portable", fractal::RowPath::Portable, fractal::PortableEscapeCounts});
+    }
+    return paths;
+}
+
+// The state a library may leave behind: round toward zero, flush to zero, subnormals read as
+// zero (as far as the CPU has each).
+#if defined(__i386__) || defined(__x86_64__)
+using FloatingState = unsigned;
+constexpr FloatingState kForeignState = 0x1F80U | 0x6000U | 0x8000U | 0x0040U;
+FloatingState ReadFloatingState()
+{
+    return _mm_getcsr();
+}
+void WriteFloatingState(FloatingState state)
+{
+    _mm_setcsr(state);
+}
+#elif defined(__aarch64__)
+using FloatingState = std::uint64_t;
+constexpr FloatingState kForeignState = (3U << 22U) | (1U << 24U);
+FloatingState ReadFloatingState()
+{
+    FloatingState state = 0;
+    asm volatile("mrs %0, fpcr" : "=r"(state));
+    return state;
+}
+void WriteFloatingState(FloatingState state)
+{
+    asm volatile("msr fpcr, %0" : : "r"(state));
+}
+#endif
+
+class FastPathTest : public ::testing::TestWithParam<FastPath> {
 protected:
     void SetUp() override
     {
-        if (!fractal::CpuHasAvx2Fma()) {
-            GTEST_SKIP() << "no AVX2 and FMA";
+        if (!fractal::PathRuns(GetParam().path)) {
+            GTEST_SKIP() << "not on this CPU";
         }
     }
 
     static Counts FastCounts(std::span<const double> cx, double cy)
     {
         Counts counts(cx.size());
-        const std::size_t handed =
-            fractal::Avx2EscapeCounts(cx.data(), cx.size(), cy, counts.data());
+        const std::size_t handed = GetParam().counts(cx.data(), cx.size(), cy, counts.data());
         EXPECT_EQ(handed, static_cast<std::size_t>(
                               std::count(counts.begin(), counts.end(), fractal::kHandedOver)));
         return counts;
@@ -295,7 +363,7 @@ protected:
 };
 
 // Whatever the fast path does not hand over is the definition's count.
-TEST_F(FastPathTest, ProvedCountsAreTheDefinitions)
+TEST_P(FastPathTest, ProvedCountsAreTheDefinitions)
 {
     const std::vector<double> row = PlaneXs(-2000, 2000);
     for (int y = -2000; y <= 2000; y += 37) {
@@ -310,7 +378,7 @@ TEST_F(FastPathTest, ProvedCountsAreTheDefinitions)
 }
 
 // A test value within rounding of 16 cannot be proved either way from the double orbit.
-TEST_F(FastPathTest, HandsOverTestsItCannotDecide)
+TEST_P(FastPathTest, HandsOverTestsItCannotDecide)
 {
     for (const PlanePoint& c : kMagnitudeSixteen) {
         EXPECT_EQ(FastCounts(std::span(&c.cx, 1), c.cy)[0], fractal::kHandedOver)
@@ -324,23 +392,24 @@ TEST_F(FastPathTest, HandsOverTestsItCannotDecide)
     }
 }
 
-// Round toward zero, flush to zero and denormals as zero, as a library may leave them.
-TEST_F(FastPathTest, IgnoresAndGivesBackTheSseStateItFinds)
+#if defined(__i386__) || defined(__x86_64__) || defined(__aarch64__)
+TEST_P(FastPathTest, IgnoresAndGivesBackTheFloatingStateItFinds)
 {
     const std::vector<double> row = PlaneXs(-432, 432);
     const double cy = GuardedPlaneY(-10);
     const Counts expected = FastCounts(row, cy);
-    const unsigned saved = _mm_getcsr();
-    const unsigned foreign = 0x1F80U | 0x6000U | 0x8000U | 0x0040U;
-    _mm_setcsr(foreign);
+    const FloatingState saved = ReadFloatingState();
+    WriteFloatingState(kForeignState);
     Counts counts(row.size());
-    static_cast<void>(fractal::Avx2EscapeCounts(row.data(), row.size(), cy, counts.data()));
-    const unsigned after = _mm_getcsr();
-    _mm_setcsr(saved);
+    static_cast<void>(GetParam().counts(row.data(), row.size(), cy, counts.data()));
+    const FloatingState after = ReadFloatingState();
+    WriteFloatingState(saved);
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(after, foreign);
+    EXPECT_EQ(after, kForeignState);
 }
-
 #endif
+
+INSTANTIATE_TEST_SUITE_P(FastPaths, FastPathTest, ::testing::ValuesIn(FastPaths()),
+                         [](const auto& param) { return param.param.name; });
 
 } // namespace

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The fast path: escape counts from double-precision orbits, four points to an AVX2 register,
+// The AVX2 fast path: escape counts from double-precision orbits, four points to an AVX2 register,
 // each count proved equal to the 80-bit one or handed over to the exact path.
 #pragma once
+
+#include "fractal/fast_path.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace fractal {
-
-// What the fast path writes for a point whose count it cannot prove.
-inline constexpr std::uint8_t kHandedOver = 0xFF;
 
 // Whether this CPU and its system run AVX2 and FMA instructions.
 [[nodiscard]] bool CpuHasAvx2Fma();

@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: MIT
+# Renders the picture at client size CLIENT with the host's render HOST and with this build's,
+# CROSS (its emulator first), into FOLDER, and fails unless the two PNG files are the same bytes.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${FOLDER}")
+file(MAKE_DIRECTORY "${FOLDER}")
+if(NOT EXISTS "${HOST}")
+  message(FATAL_ERROR "no host render at ${HOST}: build the default preset first")
+endif()
+foreach(side host cross)
+  if(side STREQUAL "host")
+    set(command "${HOST}")
+  else()
+    set(command ${CROSS})
+  endif()
+  execute_process(COMMAND ${command} --client ${CLIENT} "${FOLDER}/${side}.png"
+                  RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the ${side} render failed (${result}): ${errors}")
+  endif()
+endforeach()
+file(SHA256 "${FOLDER}/host.png" host)
+file(SHA256 "${FOLDER}/cross.png" cross)
+if(NOT host STREQUAL cross)
+  message(FATAL_ERROR "the pictures differ: host ${host}, this build ${cross}")
+endif()
+message(STATUS "${CLIENT}: the same ${host}")
