@@ -7,6 +7,7 @@
 #include <sys/shm.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace toolkit {
@@ -156,22 +157,23 @@ SharedImage::~SharedImage()
     }
 }
 
-void SharedImage::Put(Drawable drawable, GC gc, int column, int x, int y, unsigned width,
+void SharedImage::Put(Drawable drawable, GC gc, int column, int row, int x, int y, unsigned width,
                       unsigned rows)
 {
-    XShmPutImage(display_, drawable, gc, image_, column, 0, x, y, width, rows, True);
-    busy_ = true;
+    XShmPutImage(display_, drawable, gc, image_, column, row, x, y, width, rows, True);
+    reading_.push_back(
+        {column, row, column + static_cast<int>(width), row + static_cast<int>(rows)});
 }
 
-void SharedImage::WaitUntilRead()
+void SharedImage::WaitUntilRead(const Rect& part)
 {
-    if (!busy_) {
-        return;
-    }
     Completion wanted{completionType_, segment_.shmseg};
-    XEvent event{};
-    XIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(&wanted));
-    busy_ = false;
+    const auto overlaps = [&part](const Rect& read) { return !read.Intersect(part).IsEmpty(); };
+    while (std::any_of(reading_.begin(), reading_.end(), overlaps)) {
+        XEvent event{};
+        XIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(&wanted));
+        reading_.pop_front();
+    }
 }
 
 bool SharedImage::TakeCompletion(const XEvent& event)
@@ -180,7 +182,9 @@ bool SharedImage::TakeCompletion(const XEvent& event)
         reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != segment_.shmseg) {
         return false;
     }
-    busy_ = false;
+    if (!reading_.empty()) {
+        reading_.pop_front();
+    }
     return true;
 }
 

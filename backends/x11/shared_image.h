@@ -8,6 +8,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include "toolkit/geometry.h"
+
+#include <deque>
 #include <memory>
 
 namespace toolkit {
@@ -30,15 +33,18 @@ public:
 
     [[nodiscard]] int Width() const { return image_->width; }
     [[nodiscard]] int Rows() const { return image_->height; }
-    // The image to write into; call WaitUntilRead first, as the server may still be reading it.
+    // The image to write into; call WaitUntilRead first for the part written, as the server may
+    // still be reading it.
     [[nodiscard]] XImage& Image() { return *image_; }
 
-    // Puts width columns from this one and the image's first rows at (x, y) in the drawable.
-    // The server reads them after the request, not during it: the segment is busy until it
+    // Puts width x rows of the image from (column, row) at (x, y) in the drawable. The server
+    // reads them after the request, not during it: that part of the image is busy until it
     // reports the put complete.
-    void Put(Drawable drawable, GC gc, int column, int x, int y, unsigned width, unsigned rows);
-    // Blocks until the server has read the last put's pixels, if it may not have yet.
-    void WaitUntilRead();
+    void Put(Drawable drawable, GC gc, int column, int row, int x, int y, unsigned width,
+             unsigned rows);
+    // Blocks until the server has read every put that reads this part of the image, if it may
+    // not have yet; puts of other parts go on.
+    void WaitUntilRead(const Rect& part);
     // Takes note of the server's report that a put is complete; false for any other event.
     bool TakeCompletion(const XEvent& event);
 
@@ -55,7 +61,9 @@ private:
     int completionType_;
     bool removed_ = false;
     bool attached_ = false;
-    bool busy_ = false;
+    // The parts that puts not yet reported complete read, oldest first: the server handles
+    // requests in order, so their reports come in this order.
+    std::deque<Rect> reading_;
 };
 
 } // namespace toolkit

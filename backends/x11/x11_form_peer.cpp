@@ -211,19 +211,24 @@ bool X11FormPeer::PutShared(const Rect& area)
             return false;
         }
     }
+    // An image that holds the whole extent mirrors it, so that puts of separate parts (the
+    // button's, then the picture) use separate memory and need not wait for each other.
+    const bool whole = rows == extent.Height();
+    const int column = area.left - extent.left;
     const auto width = static_cast<unsigned>(area.Width());
     for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
         bottom = top + std::min(rows, area.bottom - top);
-        shared_->WaitUntilRead();
-        FillShared(area, top, bottom);
-        shared_->Put(window_, gc_, area.left - extent.left, area.left, top, width,
+        const int row = whole ? top - extent.top : 0;
+        shared_->WaitUntilRead({column, row, area.right - extent.left, row + bottom - top});
+        FillShared(area, top, bottom, row);
+        shared_->Put(window_, gc_, column, row, area.left, top, width,
                      static_cast<unsigned>(bottom - top));
     }
     return true;
 }
 
-// The image's columns are the extent's; its first row is the band's top.
-void X11FormPeer::FillShared(const Rect& area, int top, int bottom)
+// The image's columns are the extent's.
+void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
 {
     const Surface& surface = form_.ClientSurface();
     const Rect extent = surface.Extent();
@@ -236,7 +241,8 @@ void X11FormPeer::FillShared(const Rect& area, int top, int bottom)
         for (int y = top; y < bottom; ++y) {
             const std::size_t from = static_cast<std::size_t>(y - extent.top) * stride +
                                      static_cast<std::size_t>(column);
-            std::memcpy(image.data + static_cast<std::ptrdiff_t>(y - top) * image.bytes_per_line +
+            std::memcpy(image.data +
+                            static_cast<std::ptrdiff_t>(row + y - top) * image.bytes_per_line +
                             static_cast<std::ptrdiff_t>(column) * 4,
                         &pixels[from], static_cast<std::size_t>(area.Width()) * sizeof(Pixel));
         }
@@ -244,7 +250,7 @@ void X11FormPeer::FillShared(const Rect& area, int top, int bottom)
     }
     for (int y = top; y < bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            XPutPixel(&image, x - extent.left, y - top, visual_.PixelOf(surface.At(x, y)));
+            XPutPixel(&image, x - extent.left, row + y - top, visual_.PixelOf(surface.At(x, y)));
         }
     }
 }

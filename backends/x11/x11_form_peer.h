@@ -57,8 +57,9 @@ private:
     // The same through the shared image, made or remade to the extent's width; false when there
     // is none to be had, from then on.
     [[nodiscard]] bool PutShared(const Rect& area);
-    // Rows [top, bottom) of the area into the shared image, in the visual's pixels.
-    void FillShared(const Rect& area, int top, int bottom);
+    // Rows [top, bottom) of the area into the shared image from this row on, in the visual's
+    // pixels.
+    void FillShared(const Rect& area, int top, int bottom, int row);
     // The same, each pixel converted to the visual's.
     void PutConverted(const Rect& area, int bandRows);
 
