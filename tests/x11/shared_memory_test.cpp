@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/types.h>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,7 +26,8 @@ using namespace std::chrono_literals;
 struct Path {
     const char* name;
     std::vector<std::string> serverOptions;
-    int segments; // the program's, while its window shows
+    const char* host; // before the display's number in the program's DISPLAY
+    int segments;     // the program's, while its window shows
 };
 
 void PrintTo(const Path& path, std::ostream* out)
@@ -33,9 +35,12 @@ void PrintTo(const Path& path, std::ostream* out)
     *out << path.name;
 }
 
+// Over TCP the server offers MIT-SHM but may be another machine: the program does not offer it a
+// segment, and the server would refuse one whose owner it cannot check.
 const Path kPaths[] = {
-    {"SharedMemory", {}, 1},
-    {"Requests", {"-extension", "MIT-SHM"}, 0},
+    {"SharedMemory", {}, "", 1},
+    {"Requests", {"-extension", "MIT-SHM"}, "", 0},
+    {"RequestsOverTcp", {"-listen", "tcp"}, "localhost", 0},
 };
 
 // The System V shared memory segments that this process made and that still exist, marked for
@@ -60,20 +65,35 @@ int SegmentsMadeBy(pid_t pid)
     return count;
 }
 
-class SharedMemoryTest : public RealWindowTest, public ::testing::WithParamInterface<Path> {
+// The program on a path's server, reached as the path says.
+class PathTest : public RealWindowTest {
 protected:
-    SharedMemoryTest()
+    explicit PathTest(Path path)
         : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM},
                                 kWindowTimeout,
                                 kWindowTimeout,
                                 "1280x1024x24",
-                                GetParam().serverOptions})
+                                path.serverOptions}),
+          path_(std::move(path))
     {}
+
+    void StartOnPath()
+    {
+        StartCommand({"env", std::string("DISPLAY=") + path_.host + server_.Display(),
+                      BURNING_SHIP_PROGRAM});
+    }
+
+    Path path_;
+};
+
+class SharedMemoryTest : public PathTest, public ::testing::WithParamInterface<Path> {
+protected:
+    SharedMemoryTest() : PathTest(GetParam()) {}
 };
 
 TEST_P(SharedMemoryTest, ShowsTheExactPictureAndShowsItAgainWhereUncovered)
 {
-    Start();
+    StartOnPath();
     ClickButton();
     ExpectPicture();
     EXPECT_EQ(SegmentsMadeBy(program_->Pid()), GetParam().segments);
@@ -107,22 +127,16 @@ const Ending kEndings[] = {
     {"Killed", 128 + SIGKILL},
 };
 
-class SegmentLifeTest : public RealWindowTest,
+class SegmentLifeTest : public PathTest,
                         public ::testing::WithParamInterface<std::tuple<Path, Ending>> {
 protected:
-    SegmentLifeTest()
-        : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM},
-                                kWindowTimeout,
-                                kWindowTimeout,
-                                "1280x1024x24",
-                                std::get<0>(GetParam()).serverOptions})
-    {}
+    SegmentLifeTest() : PathTest(std::get<0>(GetParam())) {}
 };
 
 TEST_P(SegmentLifeTest, NoSegmentOutlivesTheProgram)
 {
     const auto& [path, ending] = GetParam();
-    Start();
+    StartOnPath();
     ClickButton();
     ExpectPicture();
     const pid_t pid = program_->Pid();
