@@ -3,6 +3,7 @@
 // it, and one small handler per kind of event.
 #include "x11_form_peer.h"
 
+#include "shared_image.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "window_icon.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +65,10 @@ Window CreateClientWindow(Display* display, const TForm& form, const WindowVisua
 // Image data in one XPutImage: Xlib's offsets into an image's data are int, and a window may be
 // 32767 pixels a side, so the surface goes out in bands of whole rows of about this size.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
+
+// The largest shared segment a window keeps: the stored window's extent (816 x 661) goes in one
+// put; a larger extent goes in bands of rows, each waiting for the server to read the last.
+constexpr std::size_t kSharedBytes = std::size_t{8} << 20U;
 
 // An image header over rows [top, bottom) of the surface's extent, its own pixels in this
 // machine's byte order; Xlib converts for the server and splits requests that would be too
@@ -118,7 +124,8 @@ X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
     : form_(form), widgets_(widgets), display_(display), visual_(visual),
       window_(CreateClientWindow(display, form, visual)),
       gc_(XCreateGC(display, window_, 0, nullptr)), wmProtocols_(InternAtom("WM_PROTOCOLS")),
-      wmDeleteWindow_(InternAtom("WM_DELETE_WINDOW")), controls_(form, text)
+      wmDeleteWindow_(InternAtom("WM_DELETE_WINDOW")), controls_(form, text),
+      shareImages_(SharedImage::Offered(display))
 {
     SetProperties();
     SetIcon();
@@ -129,6 +136,7 @@ X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
 X11FormPeer::~X11FormPeer()
 {
     widgets_.Unregister(*this);
+    shared_.reset();
     XFreeGC(display_, gc_);
     XDestroyWindow(display_, window_);
 }
@@ -163,6 +171,9 @@ void X11FormPeer::PutPixels(const Rect& area)
     if (area.IsEmpty()) {
         return;
     }
+    if (PutShared(area)) {
+        return;
+    }
     const Surface& surface = form_.ClientSurface();
     const int column = area.left - surface.Extent().left;
     const std::size_t rowBytes = static_cast<std::size_t>(surface.Extent().Width()) * 4;
@@ -179,6 +190,68 @@ void X11FormPeer::PutPixels(const Rect& area)
         }
         XPutImage(display_, window_, gc_, &*image, column, 0, area.left, top,
                   static_cast<unsigned>(area.Width()), static_cast<unsigned>(bottom - top));
+    }
+}
+
+bool X11FormPeer::PutShared(const Rect& area)
+{
+    if (!shareImages_) {
+        return false;
+    }
+    const Rect extent = form_.ClientSurface().Extent();
+    const std::size_t rowBytes = static_cast<std::size_t>(extent.Width()) * 4;
+    const int rows = std::min(extent.Height(),
+                              static_cast<int>(std::max<std::size_t>(1, kSharedBytes / rowBytes)));
+    if (!shared_ || shared_->Width() != extent.Width() || shared_->Rows() != rows) {
+        shared_.reset();
+        shared_ = SharedImage::Create(display_, visual_.VisualOf(), visual_.Depth(), extent.Width(),
+                                      rows);
+        if (!shared_) {
+            shareImages_ = false;
+            return false;
+        }
+    }
+    // An image that holds the whole extent mirrors it, so that puts of separate parts (the
+    // button's, then the picture) use separate memory and need not wait for each other.
+    const bool whole = rows == extent.Height();
+    const int column = area.left - extent.left;
+    const auto width = static_cast<unsigned>(area.Width());
+    for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
+        bottom = top + std::min(rows, area.bottom - top);
+        const int row = whole ? top - extent.top : 0;
+        shared_->WaitUntilRead({column, row, area.right - extent.left, row + bottom - top});
+        FillShared(area, top, bottom, row);
+        shared_->Put(window_, gc_, column, row, area.left, top, width,
+                     static_cast<unsigned>(bottom - top));
+    }
+    return true;
+}
+
+// The image's columns are the extent's.
+void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
+{
+    const Surface& surface = form_.ClientSurface();
+    const Rect extent = surface.Extent();
+    XImage& image = shared_->Image();
+    const int column = area.left - extent.left;
+    if (visual_.TakesSurfacePixels() && image.bits_per_pixel == 32 &&
+        image.byte_order == kHostByteOrder) {
+        const auto stride = static_cast<std::size_t>(extent.Width());
+        const std::span<const Pixel> pixels = surface.Pixels();
+        for (int y = top; y < bottom; ++y) {
+            const std::size_t from = static_cast<std::size_t>(y - extent.top) * stride +
+                                     static_cast<std::size_t>(column);
+            std::memcpy(image.data +
+                            static_cast<std::ptrdiff_t>(row + y - top) * image.bytes_per_line +
+                            static_cast<std::ptrdiff_t>(column) * 4,
+                        &pixels[from], static_cast<std::size_t>(area.Width()) * sizeof(Pixel));
+        }
+        return;
+    }
+    for (int y = top; y < bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            XPutPixel(&image, x - extent.left, row + y - top, visual_.PixelOf(surface.At(x, y)));
+        }
     }
 }
 
@@ -296,6 +369,9 @@ void X11FormPeer::HandleEvent(XEvent& event)
         OnClientMessage(event);
         break;
     default:
+        if (shared_) {
+            (void)shared_->TakeCompletion(event);
+        }
         break;
     }
 }

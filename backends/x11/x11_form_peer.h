@@ -6,6 +6,7 @@
 #include "toolkit/drawn/drawn_controls.h"
 #include "toolkit/widget_set.h"
 
+#include <memory>
 #include <vector>
 
 // The window system's own type names, declared so that its headers stay out of this one.
@@ -17,6 +18,7 @@ union _XEvent;
 
 namespace toolkit {
 
+class SharedImage;
 class WindowVisual;
 class X11WidgetSet;
 
@@ -49,8 +51,15 @@ private:
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
 
-    // Copies this part of the surface's extent to the window, in bands of rows.
+    // Copies this part of the surface's extent to the window: through a shared image where the
+    // server can read one, otherwise in requests of bands of rows.
     void PutPixels(const Rect& area);
+    // The same through the shared image, made or remade to the extent's width; false when there
+    // is none to be had, from then on.
+    [[nodiscard]] bool PutShared(const Rect& area);
+    // Rows [top, bottom) of the area into the shared image from this row on, in the visual's
+    // pixels.
+    void FillShared(const Rect& area, int top, int bottom, int row);
     // The same, each pixel converted to the visual's.
     void PutConverted(const Rect& area, int bandRows);
 
@@ -72,6 +81,9 @@ private:
     DrawnControls controls_;
     // The rectangles of the Expose series under way.
     std::vector<Rect> exposed_;
+    // Whether images may still go through shared memory, and the one they go through.
+    bool shareImages_;
+    std::unique_ptr<SharedImage> shared_;
 };
 
 } // namespace toolkit

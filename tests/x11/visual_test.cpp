@@ -168,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{"TrueColor30", "1280x1024x30", {}},
                       Screen{"TrueColor8", "1280x1024x8", {"-cc", "4"}},
                       Screen{"DirectColor16", "1280x1024x16", {"-cc", "5"}},
-                      Screen{"DirectColor24WithTrueColor24", "1280x1024x24", {"-cc", "5"}}),
+                      Screen{"DirectColor24WithTrueColor24", "1280x1024x24", {"-cc", "5"}},
+                      // The same conversions into requests rather than a shared image.
+                      Screen{"TrueColor16WithoutShm", "1280x1024x16", {"-extension", "MIT-SHM"}},
+                      Screen{"PseudoColor8WithoutShm", "1280x1024x8", {"-extension", "MIT-SHM"}}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -19,6 +19,7 @@ public:
     VirtualXServer& operator=(VirtualXServer&&) = delete;
 
     [[nodiscard]] const std::string& Display() const { return display_; }
+    [[nodiscard]] pid_t Pid() const { return pid_; }
     // Kills the server, as when the X server goes away under its clients.
     void Kill();
 
