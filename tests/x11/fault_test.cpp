@@ -95,6 +95,8 @@ TEST_F(FaultTest, TinyAndHugeClientAreasKeepEachPictureExact)
         {1, 1}, {4000, 3000}, {1, 1}, {300, 200}, {Layout().clientWidth, Layout().clientHeight}};
     for (const auto& [width, height] : sizes) {
         client_->Resize(width, height);
+        // The press follows the resize as a user's would: once the window has taken its new size.
+        ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 200ms, 10s));
         PressButton(width, height);
         ExpectPicture(width, height);
         ASSERT_TRUE(Running()) << "after the click at " << width << " x " << height << ": "
