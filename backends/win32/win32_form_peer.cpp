@@ -191,8 +191,8 @@ constexpr int kBandRows = 64;
 
 // Shows device, a rectangle of the client area in device pixels, at a DPI other than 96: each
 // device pixel takes the surface pixel under its centre, the background outside the extent.
-// GDI's own stretching rounds otherwise (at 1.5 it repeats the first of each pair of pixels, not
-// the second), so the pixels are placed here.
+// GDI's own stretching rounds otherwise (Wine's, at 1.5, repeats the first pixel of each pair,
+// not the second), so the pixels are placed here.
 void CopySurfaceScaled(HDC dc, const Surface& surface, const DpiScale& scale, const Rect& device)
 {
     const Rect extent = surface.Extent();

@@ -325,7 +325,7 @@ TEST_P(WineDpiTest, LaysOutAndDrawsAtTheDisplaysScale)
     client_->Click(centre.x, centre.y);
     const auto source = [this](int device) { return Source(device); };
     const auto expectPicture = [&](int clientWidth, int clientHeight) {
-        // A device pixel more than the paint area's scaled bounds on each side: its edges too.
+        // Two device pixels beyond the paint area's scaled bounds on each side: its edges too.
         const Rect around = Scaled(ShownPaintArea(clientWidth, clientHeight));
         const Rect device =
             Rect{around.left - 2, around.top - 2, around.right + 2, around.bottom + 2}.Intersect(
