@@ -7,12 +7,14 @@ struct HWND__;
 
 namespace toolkit {
 
+class DpiScale;
 class TButton;
 
 class Win32Button {
 public:
-    // id: the child-window identifier that the button's notifications carry.
-    Win32Button(TButton& button, HWND__* parent, int id, HFONT__* font);
+    // id: the child-window identifier that the button's notifications carry. The button takes
+    // its place from the TButton, scaled to the parent's DPI; it does not own the font.
+    Win32Button(TButton& button, HWND__* parent, int id, HFONT__* font, const DpiScale& scale);
     ~Win32Button();
     Win32Button(const Win32Button&) = delete;
     Win32Button& operator=(const Win32Button&) = delete;
@@ -22,6 +24,9 @@ public:
     [[nodiscard]] int Id() const { return id_; }
     [[nodiscard]] HWND__* Window() const { return window_; }
     [[nodiscard]] TButton& Button() const { return button_; }
+
+    // Takes the place and the caption's font for the parent's new DPI.
+    void Rescale(HFONT__* font, const DpiScale& scale);
 
 private:
     TButton& button_;

@@ -13,8 +13,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace toolkit {
 
@@ -46,6 +51,13 @@ LRESULT Dispatch(Win32FormPeer& peer, HWND window, UINT message, WPARAM wParam, 
             peer.Resized(LOWORD(lParam), HIWORD(lParam));
         }
         return 0;
+    case WM_DPICHANGED: {
+        const auto* suggested =
+            reinterpret_cast<const RECT*>(lParam); // NOLINT(performance-no-int-to-ptr)
+        peer.DpiChanged(LOWORD(wParam),
+                        {suggested->left, suggested->top, suggested->right, suggested->bottom});
+        return 0;
+    }
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             peer.Command(LOWORD(wParam));
@@ -92,14 +104,21 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return result;
 }
 
-HWND CreateFormWindow(TForm& form, Win32FormPeer* peer)
+// The outer size of the window whose client area holds the form at this DPI.
+Rect FrameOf(const TForm& form, const DpiScale& scale)
 {
-    RECT frame{0, 0, form.ClientWidth(), form.ClientHeight()};
-    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+    return FrameFor(scale.ToDevice(form.ClientWidth()), scale.ToDevice(form.ClientHeight()),
+                    kWindowStyle, scale.Dpi());
+}
+
+HWND CreateFormWindow(TForm& form, Win32FormPeer* peer, const DpiScale& scale)
+{
+    const Rect frame = FrameOf(form, scale);
     const std::wstring caption = Utf8ToUtf16(form.Caption());
-    HWND window = CreateWindowExW(0, WindowClassName(), caption.c_str(), kWindowStyle, form.Left(),
-                                  form.Top(), frame.right - frame.left, frame.bottom - frame.top,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), peer);
+    HWND window =
+        CreateWindowExW(0, WindowClassName(), caption.c_str(), kWindowStyle,
+                        scale.ToDevice(form.Left()), scale.ToDevice(form.Top()), frame.Width(),
+                        frame.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), peer);
     if (window == nullptr) {
         throw Exception("cannot create the window \"" + form.Caption() + "\": error " +
                         std::to_string(GetLastError()));
@@ -107,19 +126,36 @@ HWND CreateFormWindow(TForm& form, Win32FormPeer* peer)
     return window;
 }
 
-// Copies rect of the surface to the device context at the same place: the pixels of its extent,
-// and the background around them, filled.
-void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
+void FillWith(HDC dc, Pixel background, std::span<const Rect> rects)
 {
     // COLORREF and TColor share their layout.
-    SetDCBrushColor(dc, ToColor(surface.Background()));
+    SetDCBrushColor(dc, ToColor(background));
     const auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
-    for (const Rect& outside : surface.OutsideExtent(rect)) {
-        if (!outside.IsEmpty()) {
-            const RECT fill{outside.left, outside.top, outside.right, outside.bottom};
+    for (const Rect& rect : rects) {
+        if (!rect.IsEmpty()) {
+            const RECT fill{rect.left, rect.top, rect.right, rect.bottom};
             FillRect(dc, &fill, brush);
         }
     }
+}
+
+BITMAPINFO TopDownDib(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// Copies rect of the surface to the device context at the same place: the pixels of its extent,
+// and the background around them, filled. The window at 96 dpi.
+void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
+{
+    FillWith(dc, surface.Background(), surface.OutsideExtent(rect));
     const Rect extent = surface.Extent();
     const Rect area = rect.Intersect(extent);
     if (area.IsEmpty()) {
@@ -127,13 +163,7 @@ void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
     }
     // A top-down DIB of just the extent's rows being copied: the whole of it is drawn, so which
     // corner counts as its origin does not matter.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = extent.Width();
-    info.bmiHeader.biHeight = -area.Height();
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownDib(extent.Width(), area.Height());
     const Pixel* rows = surface.Pixels()
                             .subspan(static_cast<std::size_t>(area.top - extent.top) *
                                      static_cast<std::size_t>(extent.Width()))
@@ -143,7 +173,68 @@ void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
                       static_cast<UINT>(area.Height()), rows, &info, DIB_RGB_COLORS);
 }
 
+// The parts of area outside inner; some may be empty.
+std::array<Rect, 4> Outside(const Rect& area, const Rect& inner)
+{
+    const Rect in = area.Intersect(inner);
+    if (in.IsEmpty()) {
+        return {area, Rect{}, Rect{}, Rect{}};
+    }
+    return {Rect{area.left, area.top, area.right, in.top},
+            Rect{area.left, in.bottom, area.right, area.bottom},
+            Rect{area.left, in.top, in.left, in.bottom},
+            Rect{in.right, in.top, area.right, in.bottom}};
+}
+
+// Rows of device pixels made at a time: the copy's memory stays small whatever the DPI.
+constexpr int kBandRows = 64;
+
+// Shows device, a rectangle of the client area in device pixels, at a DPI other than 96: each
+// device pixel takes the surface pixel under its centre, the background outside the extent.
+// GDI's own stretching rounds otherwise (Wine's, at 1.5, repeats the first pixel of each pair,
+// not the second), so the pixels are placed here.
+void CopySurfaceScaled(HDC dc, const Surface& surface, const DpiScale& scale, const Rect& device)
+{
+    const Rect extent = surface.Extent();
+    const Rect shown = scale.Showing(extent);
+    FillWith(dc, surface.Background(), Outside(device, shown));
+    const Rect area = device.Intersect(shown);
+    if (area.IsEmpty()) {
+        return;
+    }
+    // Showing() puts every source inside the extent; the clamps keep it so at any rounding.
+    std::vector<std::size_t> columns;
+    columns.reserve(static_cast<std::size_t>(area.Width()));
+    for (int x = area.left; x < area.right; ++x) {
+        columns.push_back(static_cast<std::size_t>(
+            std::clamp(scale.SourceOf(x) - extent.left, 0, extent.Width() - 1)));
+    }
+    const std::span<const Pixel> pixels = surface.Pixels();
+    const auto width = static_cast<std::size_t>(extent.Width());
+    std::vector<Pixel> band(columns.size() * static_cast<std::size_t>(kBandRows));
+    for (int top = area.top; top < area.bottom; top += kBandRows) {
+        const int rows = std::min(kBandRows, area.bottom - top);
+        auto out = band.begin();
+        for (int y = top; y < top + rows; ++y) {
+            const auto row = static_cast<std::size_t>(
+                std::clamp(scale.SourceOf(y) - extent.top, 0, extent.Height() - 1));
+            const std::span<const Pixel> source = pixels.subspan(row * width, width);
+            out = std::transform(columns.begin(), columns.end(), out,
+                                 [source](std::size_t column) { return source[column]; });
+        }
+        const BITMAPINFO info = TopDownDib(area.Width(), rows);
+        SetDIBitsToDevice(dc, area.left, top, static_cast<DWORD>(area.Width()),
+                          static_cast<DWORD>(rows), 0, 0, 0, static_cast<UINT>(rows), band.data(),
+                          &info, DIB_RGB_COLORS);
+    }
+}
+
 } // namespace
+
+void Win32FormPeer::FontDeleter::operator()(HFONT__* font) const
+{
+    DeleteObject(font);
+}
 
 void Win32FormPeer::RegisterWindowClass()
 {
@@ -170,9 +261,19 @@ void Win32FormPeer::UnregisterWindowClass()
 }
 
 Win32FormPeer::Win32FormPeer(TForm& form, TWin32WidgetSet& widgets)
-    : form_(form), widgets_(widgets), window_(CreateFormWindow(form, this))
+    : form_(form), widgets_(widgets), scale_(SystemDpi()),
+      window_(CreateFormWindow(form, this, scale_))
 {
     try {
+        // Windows may have put the window on a monitor of another DPI than the system's.
+        const DpiScale placed(WindowDpi(window_));
+        if (placed != scale_) {
+            scale_ = placed;
+            const Rect frame = FrameOf(form_, scale_);
+            SetWindowPos(window_, nullptr, 0, 0, frame.Width(), frame.Height(),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        font_.reset(CreateMessageFont(scale_.Dpi()));
         CreateButtons();
     } catch (...) {
         Detach();
@@ -202,7 +303,7 @@ void Win32FormPeer::CreateButtons()
     for (TButton* button : ButtonsInTabOrder(form_)) {
         const int id = kFirstButtonId + static_cast<int>(buttons_.size());
         buttons_.push_back(
-            std::make_unique<Win32Button>(*button, window_, id, widgets_.MessageFont()));
+            std::make_unique<Win32Button>(*button, window_, id, font_.get(), scale_));
     }
 }
 
@@ -220,7 +321,11 @@ void Win32FormPeer::Hide()
 void Win32FormPeer::Present(const Rect& dirty)
 {
     HDC dc = GetDC(window_);
-    CopySurface(dc, form_.ClientSurface(), dirty);
+    if (scale_.IsIdentity()) {
+        CopySurface(dc, form_.ClientSurface(), dirty);
+    } else {
+        CopySurfaceScaled(dc, form_.ClientSurface(), scale_, scale_.Showing(dirty));
+    }
     ReleaseDC(window_, dc);
 }
 
@@ -229,14 +334,43 @@ void Win32FormPeer::Paint()
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window_, &paint);
     const RECT& invalid = paint.rcPaint;
-    CopySurface(dc, form_.ClientSurface(),
-                {invalid.left, invalid.top, invalid.right, invalid.bottom});
+    const Rect device{invalid.left, invalid.top, invalid.right, invalid.bottom};
+    if (scale_.IsIdentity()) {
+        CopySurface(dc, form_.ClientSurface(), device);
+    } else {
+        CopySurfaceScaled(dc, form_.ClientSurface(), scale_, device);
+    }
     EndPaint(window_, &paint);
 }
 
+// The form's client size is logical: the picture stays the one of that size, shown scaled.
 void Win32FormPeer::Resized(int width, int height)
 {
-    form_.ClientResized(width, height);
+    if (scale_.IsIdentity()) {
+        form_.ClientResized(width, height);
+    } else {
+        form_.ClientResized(scale_.ToLogical(width), scale_.ToLogical(height));
+    }
+}
+
+void Win32FormPeer::DpiChanged(int dpi, const Rect& suggested)
+{
+    Rescale(DpiScale(dpi));
+    // Its size comes in device pixels at the new DPI, so the scale changes first.
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.Width(),
+                 suggested.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32FormPeer::Rescale(const DpiScale& scale)
+{
+    scale_ = scale;
+    // The buttons let go of the old font before it goes.
+    Font font(CreateMessageFont(scale_.Dpi()));
+    for (const auto& button : buttons_) {
+        button->Rescale(font.get(), scale_);
+    }
+    font_ = std::move(font);
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 void Win32FormPeer::Command(int id)

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The Win32 window of a form: a sizeable top-level window whose client area shows the form's
-// surface, with a native push button for each of the form's buttons.
+// surface, with a native push button for each of the form's buttons. The form keeps its 96-dpi
+// coordinates; the window maps them to its monitor's DPI.
 #pragma once
 
 #include "toolkit/widget_set.h"
 #include "win32_button.h"
+#include "win32_dpi.h"
 
 #include <memory>
 #include <vector>
 
+struct HFONT__;
 struct HWND__;
 
 namespace toolkit {
@@ -33,7 +36,10 @@ public:
 
     // Called by the window procedure, one for each message that the form handles itself.
     void Paint();
+    // The client area's new size in device pixels.
     void Resized(int width, int height);
+    // The window moved to a monitor of another DPI; suggested: its new outer place there.
+    void DpiChanged(int dpi, const Rect& suggested);
     void Command(int id);
     void FocusGained();
     void Deactivated();
@@ -42,13 +48,24 @@ public:
     [[nodiscard]] int DefaultButtonId() const;
 
 private:
+    struct FontDeleter {
+        void operator()(HFONT__* font) const;
+    };
+    using Font = std::unique_ptr<HFONT__, FontDeleter>;
+
     void CreateButtons();
+    // Lays the buttons out at this DPI, their font included, and repaints.
+    void Rescale(const DpiScale& scale);
     void Detach();
     [[nodiscard]] const Win32Button* ButtonOf(HWND__* window) const;
 
     TForm& form_;
     TWin32WidgetSet& widgets_;
+    // Before the window: its creation already reports the client size, in device pixels.
+    DpiScale scale_;
     HWND__* window_;
+    // The buttons' captions, at the window's DPI.
+    Font font_;
     std::vector<std::unique_ptr<Win32Button>> buttons_;
     // The button that had the focus when the window was last deactivated.
     HWND__* lastFocus_ = nullptr;

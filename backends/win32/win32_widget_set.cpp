@@ -21,16 +21,6 @@ namespace toolkit {
 
 namespace {
 
-HFONT CreateMessageFont()
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) == 0) {
-        return nullptr; // controls then keep the system font
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
 // Tab, Enter and Space work on a form as in a dialog box.
 bool IsDialogKey(MSG& message, const std::vector<Win32FormPeer*>& peers)
 {
@@ -43,7 +33,7 @@ bool IsDialogKey(MSG& message, const std::vector<Win32FormPeer*>& peers)
 
 } // namespace
 
-TWin32WidgetSet::TWin32WidgetSet() : messageFont_(CreateMessageFont())
+TWin32WidgetSet::TWin32WidgetSet()
 {
     // Loads the version 6 common controls that the manifest asks for: the themed buttons.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
@@ -54,9 +44,6 @@ TWin32WidgetSet::TWin32WidgetSet() : messageFont_(CreateMessageFont())
 TWin32WidgetSet::~TWin32WidgetSet()
 {
     Win32FormPeer::UnregisterWindowClass();
-    if (messageFont_ != nullptr) {
-        DeleteObject(messageFont_);
-    }
 }
 
 std::unique_ptr<FormPeer> TWin32WidgetSet::CreateFormPeer(TForm& form)

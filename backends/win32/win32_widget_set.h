@@ -7,8 +7,6 @@
 
 #include <vector>
 
-struct HFONT__;
-
 namespace toolkit {
 
 class Win32FormPeer;
@@ -27,9 +25,6 @@ public:
     FindResource(std::string_view name) const override;
     [[nodiscard]] TColor ButtonFaceColor() const override;
 
-    // The system's message font, which native controls show their captions in.
-    [[nodiscard]] HFONT__* MessageFont() const { return messageFont_; }
-
     // The form windows that the message loop presents and routes dialog keys to.
     void Register(Win32FormPeer& peer);
     void Unregister(Win32FormPeer& peer);
@@ -37,7 +32,6 @@ public:
 private:
     void PresentAll() const;
 
-    HFONT__* messageFont_;
     std::vector<Win32FormPeer*> peers_;
 };
 

@@ -52,6 +52,13 @@ for name in FileVersion ProductVersion; do
 done
 grep -q "<assemblyIdentity version=\"$version.0\"" "$work/manifest" ||
   fail "the manifest's assembly is not of $version.0"
+# Per-monitor DPI awareness, the newer declaration first and the older one for Windows 8.1 and
+# early Windows 10, beside the common controls 6 and running as the user.
+for declared in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+  '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' \
+  'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'level="asInvoker"'; do
+  grep -qF "$declared" "$work/manifest" || fail "the manifest lacks $declared"
+done
 
 headers=$(i686-w64-mingw32-objdump -p "$exe")
 echo "$headers" | grep -q "file format pei-i386" || fail "not a 32-bit Windows program"
@@ -62,6 +69,11 @@ for dll in $dlls; do
     KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL) ;;
     *) fail "imports $dll, which is not a DLL of Windows" ;;
   esac
+done
+# The entry points of Windows 10 that the program looks up as it runs, so that it starts on older
+# Windows too.
+for late in GetDpiForWindow GetDpiForSystem AdjustWindowRectExForDpi SystemParametersInfoForDpi; do
+  echo "$headers" | grep -Eq "[[:space:]]$late\$" && fail "imports $late, which Windows before 10 lacks"
 done
 echo "imports: $dlls"
 [ "$failures" -eq 0 ]

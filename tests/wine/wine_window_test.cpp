@@ -12,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,7 +33,9 @@ using toolkit::Rect;
 // Wine starts in seconds, but its first start in a test run can take much longer.
 class WineWindowTest : public RealWindowTest {
 protected:
-    WineWindowTest() : RealWindowTest(Launch{{"wine", BURNING_SHIP_WINDOWS_EXE}, 60s, 20s}) {}
+    explicit WineWindowTest(std::string screen = Launch{}.screen)
+        : RealWindowTest(Launch{{"wine", BURNING_SHIP_WINDOWS_EXE}, 60s, 20s, std::move(screen)})
+    {}
 
     static void SetUpTestSuite()
     {
@@ -174,6 +180,185 @@ TEST_F(WineWindowTest, CloseDuringADrawingEndsWithStatusZero)
     client_->RequestClose();
     EXPECT_EQ(program_->Wait(20s), 0);
 }
+
+// The program on a display of another DPI than 96, in a prefix of its own copied from the
+// suite's, on a screen that holds its window at 200 %.
+class WineDpiTest : public WineWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    WineDpiTest() : WineWindowTest("2560x1600x24") {}
+
+    // Wine 8 takes the display's DPI from the user's desktop settings first (the machine's
+    // font settings only where the user has none), when its server starts.
+    void SetUp() override
+    {
+        std::filesystem::remove_all(prefix_); // a run that was killed may have left it
+        std::filesystem::copy(BURNING_SHIP_WINE_PREFIX, prefix_,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::copy_symlinks);
+        setenv("WINEPREFIX", prefix_.c_str(), 1);
+        ProgramProcess set({"wine", "reg", "add", R"(HKCU\Control Panel\Desktop)", "/v",
+                            "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(GetParam()),
+                            "/f"});
+        ASSERT_EQ(set.Wait(30s), 0) << set.StandardError();
+    }
+
+    void TearDown() override
+    {
+        WineWindowTest::TearDown();
+        setenv("WINEPREFIX", BURNING_SHIP_WINE_PREFIX, 1);
+        std::filesystem::remove_all(prefix_);
+    }
+
+    // Device pixels for a logical length, to the nearest with halves up, as Windows rounds.
+    [[nodiscard]] int Scaled(int logical) const
+    {
+        return (2 * logical * GetParam() + 96) / (2 * 96);
+    }
+    [[nodiscard]] Rect Scaled(const Rect& logical) const
+    {
+        return {Scaled(logical.left), Scaled(logical.top), Scaled(logical.right),
+                Scaled(logical.bottom)};
+    }
+    // The logical pixel under the centre of a device pixel.
+    [[nodiscard]] int Source(int device) const
+    {
+        return static_cast<int>(std::floor((device + 0.5) * 96.0 / GetParam()));
+    }
+
+    const std::string prefix_ =
+        ::testing::TempDir() + "burning-ship-prefix-" + std::to_string(GetParam());
+};
+
+// The paint area's part of a device rectangle, at a logical client size, as the pixel-centre rule
+// shows it: each device pixel the colour of the logical pixel under its centre, the background
+// outside the paint area.
+Image ScaledPicture(const Rect& device, int clientWidth, int clientHeight,
+                    const std::function<int(int)>& source, std::uint32_t background)
+{
+    const Rect shown = ShownPaintArea(clientWidth, clientHeight);
+    const Image picture = ExpectedPaintArea(clientWidth, clientHeight);
+    Image image{device.Width(), device.Height(), {}};
+    for (int y = device.top; y < device.bottom; ++y) {
+        for (int x = device.left; x < device.right; ++x) {
+            const int logicalX = source(x);
+            const int logicalY = source(y);
+            image.pixels.push_back(shown.Contains(logicalX, logicalY)
+                                       ? picture.At(logicalX - shown.left, logicalY - shown.top)
+                                       : background);
+        }
+    }
+    return image;
+}
+
+// Dark pixels: the caption's ink, not the face, the frame or the background.
+Rect InkBounds(const Capture& capture, const Rect& within)
+{
+    Rect ink;
+    for (int y = within.top; y < within.bottom; ++y) {
+        for (int x = within.left; x < within.right; ++x) {
+            const std::uint32_t pixel = capture.At(x, y);
+            if ((pixel >> 16U & 0xFFU) < 0x80U && (pixel >> 8U & 0xFFU) < 0x80U &&
+                (pixel & 0xFFU) < 0x80U) {
+                ink = ink.Union({x, y, x + 1, y + 1});
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_P(WineDpiTest, LaysOutAndDrawsAtTheDisplaysScale)
+{
+    Start();
+    const MainLayout& layout = Layout();
+    const WindowPlace place = client_->Place();
+    // What follows reads the capture at the scaled places.
+    ASSERT_EQ(place.width, Scaled(layout.clientWidth));
+    ASSERT_EQ(place.height, Scaled(layout.clientHeight));
+    const Rect client{0, 0, place.width, place.height};
+    const Rect button = Scaled(layout.button);
+    const toolkit::Point centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    // The caption's ink, inside the focus rectangle.
+    const Rect caption{button.left + Scaled(6), button.top + Scaled(4), button.right - Scaled(6),
+                       button.bottom - Scaled(4)};
+    // The form's face around the button, its caption drawn.
+    const Capture face = client_->WaitFor(
+        client,
+        [&](const Capture& c) { return c.At(0, 0) != 0 && !InkBounds(c, caption).IsEmpty(); },
+        launch_.pictureTimeout);
+    const std::uint32_t background = face.At(0, 0);
+    EXPECT_NE(background, 0U) << "the form's face, not black";
+    ASSERT_FALSE(button.IsEmpty());
+
+    // The button's frame lies just inside its scaled bounds, the face just outside.
+    const auto count = [&](const Rect& line, bool isBackground) {
+        int matching = 0;
+        for (int y = line.top; y < line.bottom; ++y) {
+            for (int x = line.left; x < line.right; ++x) {
+                matching += (face.At(x, y) == background) == isBackground ? 1 : 0;
+            }
+        }
+        return matching;
+    };
+    const Rect outside{button.left - 1, button.top - 1, button.right + 1, button.bottom + 1};
+    const Rect inner{button.left + 2, button.top + 2, button.right - 2, button.bottom - 2};
+    for (const Rect& edge : {Rect{outside.left, outside.top, outside.right, button.top},
+                             Rect{outside.left, button.bottom, outside.right, outside.bottom},
+                             Rect{outside.left, button.top, button.left, button.bottom},
+                             Rect{button.right, button.top, outside.right, button.bottom}}) {
+        EXPECT_EQ(count(edge, true), edge.Width() * edge.Height())
+            << "the face just outside the button's edge at " << edge.left << ", " << edge.top;
+    }
+    for (const Rect& edge : {Rect{inner.left, button.top, inner.right, button.top + 1},
+                             Rect{inner.left, button.bottom - 1, inner.right, button.bottom},
+                             Rect{button.left, inner.top, button.left + 1, inner.bottom},
+                             Rect{button.right - 1, inner.top, button.right, inner.bottom}}) {
+        EXPECT_EQ(count(edge, false), edge.Width() * edge.Height())
+            << "the frame along the button's edge at " << edge.left << ", " << edge.top;
+    }
+    // The caption's font follows the DPI: its ink fills the share of the button that it fills
+    // at 96 (0.56 of its width, 0.52 of its height in Wine's Tahoma); a font left at 96 dpi would
+    // fill a share smaller by the scale.
+    const Rect ink = InkBounds(face, caption);
+    EXPECT_NEAR(static_cast<double>(ink.Width()) / button.Width(), 0.56, 0.07);
+    EXPECT_NEAR(static_cast<double>(ink.Height()) / button.Height(), 0.52, 0.07);
+
+    client_->Click(centre.x, centre.y);
+    const auto source = [this](int device) { return Source(device); };
+    const auto expectPicture = [&](int clientWidth, int clientHeight) {
+        // Two device pixels beyond the paint area's scaled bounds on each side: its edges too.
+        const Rect around = Scaled(ShownPaintArea(clientWidth, clientHeight));
+        const Rect device =
+            Rect{around.left - 2, around.top - 2, around.right + 2, around.bottom + 2}.Intersect(
+                {0, 0, client_->Place().width, client_->Place().height});
+        const Image expected = ScaledPicture(device, clientWidth, clientHeight, source, background);
+        const Capture shown = client_->WaitFor(
+            device, [&](const Capture& c) { return Differences(c, expected) == 0; },
+            launch_.pictureTimeout);
+        EXPECT_EQ(Differences(shown, expected), 0)
+            << "pixels differ at " << clientWidth << " x " << clientHeight;
+    };
+    expectPicture(layout.clientWidth, layout.clientHeight);
+
+    // A device size that is no exact scale of a logical one, the button still inside: the
+    // picture is the one of the logical size to the nearest, shown scaled.
+    const int width = Scaled(900) + 1;
+    const int height = Scaled(700) + 1;
+    client_->Resize(width, height);
+    const auto resized = std::chrono::steady_clock::now() + 10s;
+    while (client_->Place().width != width && std::chrono::steady_clock::now() < resized) {
+        std::this_thread::sleep_for(50ms);
+    }
+    client_->Click(centre.x, centre.y);
+    const auto logical = [this](int device) {
+        return (2 * device * 96 + GetParam()) / (2 * GetParam());
+    };
+    expectPicture(logical(width), logical(height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WineDpiTest, ::testing::Values(96, 144, 192),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::to_string(param.param);
+                         });
 
 // A description that the program cannot use: the .exe is copied with bytes of its resources
 // replaced, and the message must be the one the program gives on Linux for the same text.
