@@ -160,9 +160,12 @@ void BandWriter::Write(std::span<const std::uint8_t> bytes, std::uint32_t adler,
     }
     const auto length = static_cast<z_off_t>(static_cast<std::size_t>(rows) * rowBytes_);
     adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, adler, length));
-    std::span<const std::uint8_t> head = rowsWritten_ == 0
-                                             ? std::span<const std::uint8_t>(zlibHeader_)
-                                             : std::span<const std::uint8_t>();
+    // The stream's header goes before the first band, even one of no rows.
+    std::span<const std::uint8_t> head;
+    if (!headerSent_) {
+        head = zlibHeader_;
+        headerSent_ = true;
+    }
     rowsWritten_ += rows;
     do {
         const std::size_t part = std::min(bytes.size(), kLargestChunk);

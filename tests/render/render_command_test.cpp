@@ -36,6 +36,7 @@ TEST(RenderCommand, HelpGoesToStandardOutputWithStatusZero)
     EXPECT_TRUE(run.out.starts_with("Usage: burning-ship-render [--client WIDTHxHEIGHT]"))
         << run.out;
     EXPECT_NE(run.out.find("--full-grid"), std::string::npos);
+    EXPECT_NE(run.out.find("--threads N"), std::string::npos);
     EXPECT_EQ(run.err, "");
 }
 
@@ -62,6 +63,9 @@ TEST(RenderCommand, BadCommandLineIsStatusTwoWithAHintAndNoFile)
           {"--client", "0x687", out},
           {"--client", "100001x5", out},
           {"--size", "5x5", out},
+          {"--threads", "0", out},
+          {"--threads", "many", out},
+          {"--threads", "2", "--threads=2", out},
           {}}) {
         const RenderRun run = RunRender(arguments);
         EXPECT_EQ(run.status, 2) << run.err;
@@ -274,8 +278,9 @@ TEST_P(RenderCommandStopped, LeavesNoTemporaryAndTheOldFileWhole)
         GTEST_SKIP() << folder.Path() << " takes no unnamed files: a named one outlives SIGKILL";
     }
     WriteText(folder / "ship.png", "old");
+    // Far too large to finish before the signal, on however many CPUs.
     const pid_t pid =
-        StartRender({"--client", "20000x20000", "--full-grid", (folder / "ship.png").string()});
+        StartRender({"--client", "100000x100000", "--full-grid", (folder / "ship.png").string()});
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!HasFileOpenIn(pid, folder.Path().string()) &&
            std::chrono::steady_clock::now() < deadline) {

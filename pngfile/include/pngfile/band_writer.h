@@ -98,6 +98,7 @@ private:
     std::vector<std::uint8_t> chunk_;
     std::uint32_t adler_ = 1;
     int rowsWritten_ = 0;
+    bool headerSent_ = false;
     bool finished_ = false;
 };
 
