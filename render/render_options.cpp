@@ -162,8 +162,8 @@ std::string RenderUsage()
            " paint area that the window shows\n"
            "  --threads N            draw and compress on N threads, 1 to " +
            std::to_string(kMostThreads) +
-           " (default: one per CPU\n"
-           "                         the command may use); the file is the same for every N\n"
+           " (default: one\n"
+           "                         per CPU the command may use); the same file for any N\n"
            "  -h, --help             show this help and exit\n"
            "\n"
            "OUT.png appears only when complete, and replaces an old one at once; a symbolic link\n"

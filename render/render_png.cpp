@@ -2,6 +2,7 @@
 #include "render_png.h"
 
 #include "fractal/extended_precision.h"
+#include "interrupt_cleanup.h"
 #include "parallel/pool.h"
 #include "pngfile/band_writer.h"
 
@@ -27,7 +28,9 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 constexpr int kBandsInFlightPerThread = 2;
 
 // The bands of one picture, taken by the threads in order from the top and written in order by
-// whichever thread finishes the band that is next.
+// the thread that started the render. Only that thread writes, as only it takes the signals that
+// end the render (see WritePicturePng): the file-size limit's SIGXFSZ, which goes to the thread
+// that wrote past it, ends the render as it would have with one thread.
 class BandPipeline {
 public:
     BandPipeline(const PictureLayout& layout, OutputFile& file, int threads)
@@ -40,8 +43,9 @@ public:
 
     [[nodiscard]] int Bands() const { return bands_; }
 
-    // One thread's share: bands until none are left or one has failed.
-    void Work() noexcept
+    // One thread's share: bands until none are left or one has failed. Worker 0, the render's
+    // own thread, also writes each band that is next in order, before it takes another.
+    void Work(int worker) noexcept
     {
         try {
             // Each thread sets its own x87 precision.
@@ -49,24 +53,39 @@ public:
             PictureRows rows(layout_);
             pngfile::BandCompressor compressor(kDeflate);
             std::vector<std::uint8_t> row(rows.PngRowBytes());
-            while (const std::optional<int> band = Take()) {
-                Slot& slot = SlotOf(*band);
-                const int first = *band * bandRows_;
-                slot.rows = std::min(bandRows_, layout_.height - first);
-                compressor.Start(slot.bytes);
-                for (int y = first; y < first + slot.rows; ++y) {
-                    rows.PngRow(y, row);
-                    compressor.Add(row);
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                if (failure_) {
+                    return;
                 }
-                slot.adler = compressor.End(*band == bands_ - 1);
-                Hand(slot);
+                if (worker == 0 && written_ < bands_ && SlotOf(written_).ready) {
+                    Slot& next = SlotOf(written_);
+                    lock.unlock();
+                    png_.Write(next.bytes, next.adler, next.rows);
+                    lock.lock();
+                    next.ready = false;
+                    ++written_;
+                    changed_.notify_all();
+                } else if (next_ < bands_ && next_ < written_ + static_cast<int>(slots_.size())) {
+                    // The band that held the slot before this one is written.
+                    const int band = next_++;
+                    lock.unlock();
+                    Draw(band, rows, compressor, row);
+                    lock.lock();
+                    SlotOf(band).ready = true;
+                    changed_.notify_all();
+                } else if (worker == 0 ? written_ == bands_ : next_ == bands_) {
+                    return;
+                } else {
+                    changed_.wait(lock);
+                }
             }
         } catch (...) {
             const std::scoped_lock lock(mutex_);
             if (!failure_) {
                 failure_ = std::current_exception();
             }
-            freed_.notify_all();
+            changed_.notify_all();
         }
     }
 
@@ -89,38 +108,18 @@ private:
 
     Slot& SlotOf(int band) { return slots_[static_cast<std::size_t>(band) % slots_.size()]; }
 
-    // The next band once its slot is free (the band before it in the slot is written).
-    std::optional<int> Take()
+    void Draw(int band, PictureRows& rows, pngfile::BandCompressor& compressor,
+              std::vector<std::uint8_t>& row)
     {
-        std::unique_lock lock(mutex_);
-        const auto inFlight = static_cast<int>(slots_.size());
-        freed_.wait(lock,
-                    [&] { return failure_ || next_ == bands_ || next_ < written_ + inFlight; });
-        if (failure_ || next_ == bands_) {
-            return std::nullopt;
+        Slot& slot = SlotOf(band);
+        const int first = band * bandRows_;
+        slot.rows = std::min(bandRows_, layout_.height - first);
+        compressor.Start(slot.bytes);
+        for (int y = first; y < first + slot.rows; ++y) {
+            rows.PngRow(y, row);
+            compressor.Add(row);
         }
-        return next_++;
-    }
-
-    // The band is done; whoever is not already writing writes every band that is next in order.
-    void Hand(Slot& slot)
-    {
-        std::unique_lock lock(mutex_);
-        slot.ready = true;
-        if (writing_) {
-            return;
-        }
-        writing_ = true;
-        while (!failure_ && written_ < bands_ && SlotOf(written_).ready) {
-            Slot& next = SlotOf(written_);
-            lock.unlock();
-            png_.Write(next.bytes, next.adler, next.rows);
-            lock.lock();
-            next.ready = false;
-            ++written_;
-            freed_.notify_all();
-        }
-        writing_ = false;
+        slot.adler = compressor.End(band == bands_ - 1);
     }
 
     const PictureLayout layout_;
@@ -130,10 +129,9 @@ private:
     pngfile::BandWriter png_;
 
     std::mutex mutex_;
-    std::condition_variable freed_; // a band written, or a failure
-    int next_ = 0;                  // the next band to take
-    int written_ = 0;               // the bands written
-    bool writing_ = false;
+    std::condition_variable changed_; // a band drawn or written, or a failure
+    int next_ = 0;                    // the next band to take
+    int written_ = 0;                 // the bands written
     std::exception_ptr failure_;
 };
 
@@ -149,15 +147,25 @@ void WritePicturePng(const PictureLayout& layout, OutputFile& file, int threads)
 {
     BandPipeline pipeline(layout, file, std::max(threads, 1));
     const int count = std::clamp(threads, 1, pipeline.Bands());
-    auto work = [&pipeline](int /*worker*/) { pipeline.Work(); };
+    auto work = [&pipeline](int worker) { pipeline.Work(worker); };
     if (count == 1) {
-        pipeline.Work();
-    } else if (parallel::Pool& shared = parallel::Pool::Process(); count <= shared.Threads()) {
-        shared.Run(count, work);
+        pipeline.Work(0);
     } else {
-        // More than the CPUs the process may use, as asked.
-        parallel::Pool own(count - 1);
-        own.Run(count, work);
+        // Threads start with the mask of the thread that makes them: made now, they hold every
+        // signal for good, and the signals that end the render come to this thread alone, which
+        // holds them itself while the file takes its name. A handler on another thread could
+        // run between the two steps that SignalsHeld keeps together.
+        parallel::Pool* pool = nullptr;
+        std::optional<parallel::Pool> own;
+        {
+            const SignalsHeld held;
+            pool = &parallel::Pool::Process();
+            if (count > pool->Threads()) {
+                // More than the CPUs the process may use, as asked.
+                pool = &own.emplace(count - 1);
+            }
+        }
+        pool->Run(count, work);
     }
     pipeline.Finish();
     file.Commit();

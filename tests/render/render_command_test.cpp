@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -299,6 +300,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, RenderCommandStopped,
                                            Stop{"SIGUSR1", SIGUSR1}, Stop{"SIGALRM", SIGALRM},
                                            Stop{"SIGXCPU", SIGXCPU}, Stop{"SIGKILL", SIGKILL}),
                          NameOf<Stop>);
+
+// The signals blocked on each thread of a process but the first, from /proc.
+std::vector<unsigned long long> OtherThreadsBlocked(pid_t pid)
+{
+    std::vector<unsigned long long> blocked;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        if (task.path().filename() == std::to_string(pid)) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("SigBlk:")) {
+                blocked.push_back(std::stoull(line.substr(7), nullptr, 16));
+            }
+        }
+    }
+    return blocked;
+}
+
+// The threads that draw leave every signal to the render's own thread, so that a signal that
+// ends the render comes where the steps of the file hold signals, and cannot remove a file
+// between two of them.
+TEST(RenderCommand, OnlyItsFirstThreadTakesSignals)
+{
+    ScratchFolder folder;
+    const pid_t pid = StartRender({"--client", "100000x100000", "--full-grid", "--threads", "3",
+                                   (folder / "ship.png").string()});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::vector<unsigned long long> blocked;
+    while (blocked.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        blocked = OtherThreadsBlocked(pid);
+    }
+    EXPECT_GE(blocked.size(), 2U) << "threads beside the first";
+    for (const unsigned long long mask : blocked) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGUSR1, SIGRTMIN}) {
+            EXPECT_NE(mask & (1ULL << (signal - 1)), 0U) << "signal " << signal;
+        }
+    }
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitForRender(pid), 128 + SIGKILL);
+}
 
 TEST(RenderCommand, HelpThatCannotBeWrittenIsStatusOneWithAMessage)
 {
