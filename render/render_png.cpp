@@ -21,6 +21,8 @@ namespace {
 // a file").
 constexpr pngfile::Deflate kDeflate{1, pngfile::Strategy::RunLength};
 
+// A band's rows: few enough that the bands in flight cost little memory, enough that zlib's
+// output per band is large beside its flush (1177 bands of 17 rows for the 20001-point grid).
 constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 
 // Bands compressed but not yet written, at most this many per thread: a slow band holds up the
