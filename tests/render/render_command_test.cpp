@@ -222,7 +222,8 @@ struct SizeLimitCase {
     const char* name;
     bool signalIgnored;
     int status;
-    const char* says; // after the program's name and the output file's
+    const char* says;   // after the program's name and the output file's
+    bool bands = false; // a picture of many bands on several threads, not the paint area's two
 };
 
 void PrintTo(const SizeLimitCase& limit, std::ostream* out)
@@ -243,7 +244,11 @@ TEST_P(RenderCommandSizeLimit, LeavesTheOldFileAndNoTemporary)
     RenderChild child;
     child.fileSizeLimit = 4096;
     child.fileSizeSignalIgnored = limit.signalIgnored;
-    const RenderRun run = RunRender({target}, child);
+    const RenderRun run =
+        RunRender(limit.bands ? std::vector<std::string>{"--client", "20000x20000", "--full-grid",
+                                                         "--threads", "4", target}
+                              : std::vector<std::string>{target},
+                  child);
     EXPECT_EQ(run.status, limit.status);
     EXPECT_EQ(run.err, *limit.says == '\0' ? std::string()
                                            : "burning-ship-render: cannot write \"" + target +
@@ -252,10 +257,13 @@ TEST_P(RenderCommandSizeLimit, LeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signal, RenderCommandSizeLimit,
-                         ::testing::Values(SizeLimitCase{"Ignored", true, 1, "File too large"},
-                                           SizeLimitCase{"Default", false, 128 + SIGXFSZ, ""}),
-                         NameOf<SizeLimitCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Signal, RenderCommandSizeLimit,
+    ::testing::Values(SizeLimitCase{"Ignored", true, 1, "File too large"},
+                      SizeLimitCase{"Default", false, 128 + SIGXFSZ, ""},
+                      SizeLimitCase{"IgnoredInBands", true, 1, "File too large", true},
+                      SizeLimitCase{"DefaultInBands", false, 128 + SIGXFSZ, "", true}),
+    NameOf<SizeLimitCase>);
 
 struct Stop {
     const char* name;
