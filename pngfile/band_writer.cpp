@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pngfile/band_writer.h"
 
+// zlib's input as const, so that the rows need no cast.
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -86,8 +88,7 @@ void BandCompressor::Add(std::span<const std::uint8_t> row)
     z_stream& z = stream_->z;
     while (!row.empty()) {
         const uInt length = ZlibLength(row.size());
-        // zlib does not write through next_in.
-        z.next_in = const_cast<Bytef*>(row.data());
+        z.next_in = row.data();
         z.avail_in = length;
         Run(Z_NO_FLUSH);
         row = row.subspan(length);
