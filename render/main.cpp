@@ -2,6 +2,7 @@
 // burning-ship-render: writes the program's picture to a PNG file, without a window. Start
 // reading at render_options.h.
 #include "output_file.h"
+#include "parallel/pool.h"
 #include "picture_rows.h"
 #include "render_options.h"
 #include "render_png.h"
@@ -23,9 +24,10 @@ constexpr std::string_view kName = "burning-ship-render";
 
 int Render(const RenderOptions& options)
 {
-    PictureRows picture(LayoutFor(options.clientWidth, options.clientHeight, options.extent));
+    const PictureLayout layout =
+        LayoutFor(options.clientWidth, options.clientHeight, options.extent);
     OutputFile file = OutputFile::Beside(options.output);
-    WritePicturePng(picture, file);
+    WritePicturePng(layout, file, options.threads > 0 ? options.threads : parallel::UsableCpus());
     return 0;
 }
 
@@ -41,7 +43,7 @@ int PrintHelp()
         }
         if (written <= 0) {
             const int error = written == 0 ? ENOSPC : errno;
-            // NOLINTNEXTLINE(concurrency-mt-unsafe): the program has one thread
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): the help comes before any thread starts
             std::cerr << kName << ": cannot write the help: " << std::strerror(error) << '\n';
             return 1;
         }

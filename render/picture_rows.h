@@ -5,6 +5,7 @@
 
 #include "fractal/escape_rows.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,16 +33,28 @@ struct PictureLayout {
 
 [[nodiscard]] PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureExtent extent);
 
+// The rows of one layout for one thread: each thread that draws rows has its own.
 class PictureRows {
 public:
     explicit PictureRows(const PictureLayout& layout);
 
     [[nodiscard]] const PictureLayout& Layout() const { return layout_; }
-    // Image row y, 0 to height - 1, as 0x00RRGGBB; valid until the next call.
-    [[nodiscard]] std::span<const std::uint32_t> Row(int y);
+
+    // The bytes of a row as a PNG file holds it: the filter type byte, then 3 a pixel.
+    [[nodiscard]] std::size_t PngRowBytes() const;
+    // Image row y, 0 to height - 1, into out (PngRowBytes() bytes) with PNG's Sub filter: each
+    // pixel's red, green and blue less those of the pixel to its left, modulo 256. A run of one
+    // shade becomes a run of zeros. Call it under fractal::ExtendedPrecision.
+    void PngRow(int y, std::span<std::uint8_t> out);
 
 private:
+    // Escape counts 0 to kStepCap: the last is black, as are the pixels beyond the grid.
+    static constexpr std::size_t kShades = 31;
+
     PictureLayout layout_;
     std::optional<fractal::EscapeRows> grid_; // the kernel that the window's click uses
-    std::vector<std::uint32_t> row_;
+    std::vector<std::uint8_t> counts_;        // the row's counts, black beyond the grid
+    // The Sub-filtered bytes of a pixel of count [right] after one of count [left], as R, G, B
+    // and a spare byte.
+    std::array<std::array<std::uint32_t, kShades>, kShades> difference_{};
 };

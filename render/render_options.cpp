@@ -10,6 +10,12 @@
 namespace {
 
 constexpr std::string_view kClientOption = "--client";
+constexpr std::string_view kThreadsOption = "--threads";
+
+bool AllDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 int ParseSide(std::string_view text, std::string_view whole, std::string_view which)
 {
@@ -20,7 +26,7 @@ int ParseSide(std::string_view text, std::string_view whole, std::string_view wh
     if (text.empty()) {
         throw bad("is missing");
     }
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!AllDigits(text)) {
         throw bad("is not a whole number of pixels");
     }
     int value = 0;
@@ -30,6 +36,25 @@ int ParseSide(std::string_view text, std::string_view whole, std::string_view wh
     }
     if (value < 1) {
         throw bad("is 0");
+    }
+    return value;
+}
+
+int ParseThreads(std::string_view text)
+{
+    const auto bad = [&](std::string_view why) {
+        return UsageError("bad thread count \"" + std::string(text) + "\": " + std::string(why));
+    };
+    if (text.empty() || !AllDigits(text)) {
+        throw bad("expected a whole number, such as --threads 4");
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range || value > kMostThreads) {
+        throw bad("more than " + std::to_string(kMostThreads));
+    }
+    if (value < 1) {
+        throw bad("at least 1 is needed");
     }
     return value;
 }
@@ -77,6 +102,7 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
     bool helpSeen = false;
     bool fullGridSeen = false;
     bool clientSeen = false;
+    bool threadsSeen = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || !argument.starts_with('-')) {
@@ -99,6 +125,15 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
             RequireFirst(clientSeen, kClientOption);
             ParseClientSize(argument.substr(kClientOption.size() + 1), options.clientWidth,
                             options.clientHeight);
+        } else if (argument == kThreadsOption) {
+            RequireFirst(threadsSeen, kThreadsOption);
+            if (i + 1 == arguments.size()) {
+                throw UsageError("--threads needs a count, such as --threads 4");
+            }
+            options.threads = ParseThreads(arguments[++i]);
+        } else if (argument.starts_with("--threads=")) {
+            RequireFirst(threadsSeen, kThreadsOption);
+            options.threads = ParseThreads(argument.substr(kThreadsOption.size() + 1));
         } else {
             throw UsageError("unknown option \"" + std::string(argument) + "\"");
         }
@@ -112,7 +147,8 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
 std::string RenderUsage()
 {
     const WindowLayout& window = MainWindowLayout();
-    return "Usage: burning-ship-render [--client WIDTHxHEIGHT] [--full-grid] OUT.png\n"
+    return "Usage: burning-ship-render [--client WIDTHxHEIGHT] [--full-grid] [--threads N] "
+           "OUT.png\n"
            "\n"
            "Writes the Burning Ship picture that the program's button draws, as an RGB PNG file.\n"
            "\n"
@@ -124,6 +160,10 @@ std::string RenderUsage()
            "                         than the " +
            std::to_string(window.paintWidth) + " x " + std::to_string(window.paintHeight) +
            " paint area that the window shows\n"
+           "  --threads N            draw and compress on N threads, 1 to " +
+           std::to_string(kMostThreads) +
+           " (default: one\n"
+           "                         per CPU the command may use); the same file for any N\n"
            "  -h, --help             show this help and exit\n"
            "\n"
            "OUT.png appears only when complete, and replaces an old one at once; a symbolic link\n"

@@ -12,12 +12,17 @@
 // The sides that a client size may have: beyond this a picture is no longer a window's.
 inline constexpr int kLargestClientSide = 100000;
 
+// The most threads --threads takes: far more than any machine's CPUs, few enough to start.
+inline constexpr int kMostThreads = 1024;
+
 struct RenderOptions {
     // The main window's client size unless the command line gives another.
     int clientWidth = 0;
     int clientHeight = 0;
     PictureExtent extent = PictureExtent::PaintArea;
     std::string output;
+    // The threads that draw and compress the rows; 0 for one per CPU the process may use.
+    int threads = 0;
     bool help = false;
 };
 

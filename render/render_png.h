@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Draws the picture a row at a time straight into its PNG file.
+// Draws the picture straight into its PNG file, in bands of rows shared between threads.
 #pragma once
 
 #include "output_file.h"
 #include "picture_rows.h"
 
-// Every row of the picture, encoded into file, which is then put in place. Throws OutputError.
-void WritePicturePng(PictureRows& picture, OutputFile& file);
+#include <cstddef>
+
+// How many rows a band of the file holds for rows of rowBytes bytes: about a mebibyte of them,
+// so that the bands in flight stay small and are many enough to share. At least 1.
+[[nodiscard]] int BandRows(std::size_t rowBytes);
+
+// Every row of the picture on up to threads threads (at least 1), encoded into file, which is
+// then put in place. The file's bytes do not depend on threads. Throws OutputError, and
+// std::bad_alloc or std::system_error when memory or threads are short.
+void WritePicturePng(const PictureLayout& layout, OutputFile& file, int threads);

@@ -2,7 +2,9 @@
 #include "png_reader.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -44,6 +46,49 @@ DecodedPng DecodePng(std::span<const std::uint8_t> file)
                              std::uint32_t{bytes[i + 1]} << 8U | bytes[i + 2]);
     }
     return png;
+}
+
+std::vector<std::uint8_t> InflatedImageData(std::span<const std::uint8_t> file)
+{
+    constexpr std::size_t kSignature = 8;
+    std::vector<std::uint8_t> compressed;
+    std::size_t at = kSignature;
+    while (at + 12 <= file.size()) {
+        const std::uint32_t length = std::uint32_t{file[at]} << 24U |
+                                     std::uint32_t{file[at + 1]} << 16U |
+                                     std::uint32_t{file[at + 2]} << 8U | file[at + 3];
+        if (length > file.size() - at - 12) {
+            throw std::runtime_error("a chunk runs past the end of the file");
+        }
+        const std::span<const std::uint8_t> type = file.subspan(at + 4, 4);
+        if (std::equal(type.begin(), type.end(), "IDAT")) {
+            const std::span<const std::uint8_t> data = file.subspan(at + 8, length);
+            compressed.insert(compressed.end(), data.begin(), data.end());
+        }
+        at += 12 + std::size_t{length};
+    }
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        throw std::runtime_error("zlib could not start");
+    }
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> step(1U << 16U);
+    stream.next_in = compressed.data();
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = step.data();
+        stream.avail_out = static_cast<uInt>(step.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        data.insert(data.end(), step.data(), stream.next_out);
+    }
+    const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
+    const std::string why = stream.msg != nullptr ? stream.msg : "the stream ends early or late";
+    inflateEnd(&stream);
+    if (!whole) {
+        throw std::runtime_error("zlib: " + why);
+    }
+    return data;
 }
 
 DecodedPng ReadPng(const std::filesystem::path& path)

@@ -23,6 +23,11 @@ struct DecodedPng {
     }
 };
 
+// The file's image data as zlib inflates it from the IDAT chunks, its rows with their filter
+// bytes: a strict reading, the stream's end and Adler-32 checked, which libpng only warns about.
+// Throws std::runtime_error when the chunks or the stream are broken.
+[[nodiscard]] std::vector<std::uint8_t> InflatedImageData(std::span<const std::uint8_t> file);
+
 // Throws std::runtime_error with libpng's reason when the file does not decode.
 [[nodiscard]] DecodedPng DecodePng(std::span<const std::uint8_t> file);
 [[nodiscard]] DecodedPng ReadPng(const std::filesystem::path& path);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -36,6 +37,7 @@ TEST(RenderCommand, HelpGoesToStandardOutputWithStatusZero)
     EXPECT_TRUE(run.out.starts_with("Usage: burning-ship-render [--client WIDTHxHEIGHT]"))
         << run.out;
     EXPECT_NE(run.out.find("--full-grid"), std::string::npos);
+    EXPECT_NE(run.out.find("--threads N"), std::string::npos);
     EXPECT_EQ(run.err, "");
 }
 
@@ -62,6 +64,9 @@ TEST(RenderCommand, BadCommandLineIsStatusTwoWithAHintAndNoFile)
           {"--client", "0x687", out},
           {"--client", "100001x5", out},
           {"--size", "5x5", out},
+          {"--threads", "0", out},
+          {"--threads", "many", out},
+          {"--threads", "2", "--threads=2", out},
           {}}) {
         const RenderRun run = RunRender(arguments);
         EXPECT_EQ(run.status, 2) << run.err;
@@ -217,7 +222,8 @@ struct SizeLimitCase {
     const char* name;
     bool signalIgnored;
     int status;
-    const char* says; // after the program's name and the output file's
+    const char* says;   // after the program's name and the output file's
+    bool bands = false; // a picture of many bands on several threads, not the paint area's two
 };
 
 void PrintTo(const SizeLimitCase& limit, std::ostream* out)
@@ -238,7 +244,11 @@ TEST_P(RenderCommandSizeLimit, LeavesTheOldFileAndNoTemporary)
     RenderChild child;
     child.fileSizeLimit = 4096;
     child.fileSizeSignalIgnored = limit.signalIgnored;
-    const RenderRun run = RunRender({target}, child);
+    const RenderRun run =
+        RunRender(limit.bands ? std::vector<std::string>{"--client", "20000x20000", "--full-grid",
+                                                         "--threads", "4", target}
+                              : std::vector<std::string>{target},
+                  child);
     EXPECT_EQ(run.status, limit.status);
     EXPECT_EQ(run.err, *limit.says == '\0' ? std::string()
                                            : "burning-ship-render: cannot write \"" + target +
@@ -247,10 +257,13 @@ TEST_P(RenderCommandSizeLimit, LeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signal, RenderCommandSizeLimit,
-                         ::testing::Values(SizeLimitCase{"Ignored", true, 1, "File too large"},
-                                           SizeLimitCase{"Default", false, 128 + SIGXFSZ, ""}),
-                         NameOf<SizeLimitCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Signal, RenderCommandSizeLimit,
+    ::testing::Values(SizeLimitCase{"Ignored", true, 1, "File too large"},
+                      SizeLimitCase{"Default", false, 128 + SIGXFSZ, ""},
+                      SizeLimitCase{"IgnoredInBands", true, 1, "File too large", true},
+                      SizeLimitCase{"DefaultInBands", false, 128 + SIGXFSZ, "", true}),
+    NameOf<SizeLimitCase>);
 
 struct Stop {
     const char* name;
@@ -274,8 +287,9 @@ TEST_P(RenderCommandStopped, LeavesNoTemporaryAndTheOldFileWhole)
         GTEST_SKIP() << folder.Path() << " takes no unnamed files: a named one outlives SIGKILL";
     }
     WriteText(folder / "ship.png", "old");
+    // Far too large to finish before the signal, on however many CPUs.
     const pid_t pid =
-        StartRender({"--client", "20000x20000", "--full-grid", (folder / "ship.png").string()});
+        StartRender({"--client", "100000x100000", "--full-grid", (folder / "ship.png").string()});
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!HasFileOpenIn(pid, folder.Path().string()) &&
            std::chrono::steady_clock::now() < deadline) {
@@ -294,6 +308,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, RenderCommandStopped,
                                            Stop{"SIGUSR1", SIGUSR1}, Stop{"SIGALRM", SIGALRM},
                                            Stop{"SIGXCPU", SIGXCPU}, Stop{"SIGKILL", SIGKILL}),
                          NameOf<Stop>);
+
+// The signals blocked on each thread of a process but the first, from /proc.
+std::vector<unsigned long long> OtherThreadsBlocked(pid_t pid)
+{
+    std::vector<unsigned long long> blocked;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        if (task.path().filename() == std::to_string(pid)) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("SigBlk:")) {
+                blocked.push_back(std::stoull(line.substr(7), nullptr, 16));
+            }
+        }
+    }
+    return blocked;
+}
+
+// The threads that draw leave every signal to the render's own thread, so that a signal that
+// ends the render comes where the steps of the file hold signals, and cannot remove a file
+// between two of them.
+TEST(RenderCommand, OnlyItsFirstThreadTakesSignals)
+{
+    ScratchFolder folder;
+    const pid_t pid = StartRender({"--client", "100000x100000", "--full-grid", "--threads", "3",
+                                   (folder / "ship.png").string()});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::vector<unsigned long long> blocked;
+    while (blocked.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        blocked = OtherThreadsBlocked(pid);
+    }
+    EXPECT_GE(blocked.size(), 2U) << "threads beside the first";
+    for (const unsigned long long mask : blocked) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGUSR1, SIGRTMIN}) {
+            EXPECT_NE(mask & (1ULL << (signal - 1)), 0U) << "signal " << signal;
+        }
+    }
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitForRender(pid), 128 + SIGKILL);
+}
 
 TEST(RenderCommand, HelpThatCannotBeWrittenIsStatusOneWithAMessage)
 {

@@ -36,6 +36,7 @@ TEST(RenderOptions, DefaultsToTheWindowsClientSizeAndItsPaintArea)
     EXPECT_EQ(options.clientHeight, form.clientHeight);
     EXPECT_EQ(options.extent, PictureExtent::PaintArea);
     EXPECT_EQ(options.output, "out.png");
+    EXPECT_EQ(options.threads, 0) << "one per usable CPU";
     EXPECT_FALSE(options.help);
 }
 
@@ -48,6 +49,8 @@ TEST(RenderOptions, TakesTheClientSizeEitherWayAndOptionsInAnyOrder)
     const RenderOptions joined = Parse({"--client=1x007", "out.png"});
     EXPECT_EQ(joined.clientWidth, 1);
     EXPECT_EQ(joined.clientHeight, 7);
+    EXPECT_EQ(Parse({"--threads", "3", "out.png"}).threads, 3);
+    EXPECT_EQ(Parse({"out.png", "--threads=01024"}).threads, 1024);
 }
 
 TEST(RenderOptions, DoubleDashEndsTheOptions)
@@ -96,6 +99,33 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSize{"864X687", "expected WIDTHxHEIGHT"}, BadSize{"", "expected"},
                       BadSize{"12", "expected WIDTHxHEIGHT"}));
 
+class RenderOptionsBadThreads : public ::testing::TestWithParam<BadSize> {};
+
+TEST_P(RenderOptionsBadThreads, IsRefusedNamingTheCount)
+{
+    const std::string joined = std::string("--threads=") + GetParam().text;
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--threads", GetParam().text, "out.png"},
+          std::vector<std::string_view>{"out.png", joined}}) {
+        const std::string message = Refusal(arguments);
+        EXPECT_NE(message.find(std::string("bad thread count \"") + GetParam().text + "\""),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RenderOptionsBadThreads,
+                         ::testing::Values(BadSize{"0", "at least 1"}, BadSize{"000", "at least 1"},
+                                           BadSize{"-1", "expected a whole number"},
+                                           BadSize{"+2", "expected a whole number"},
+                                           BadSize{"2.5", "expected a whole number"},
+                                           BadSize{" 2", "expected a whole number"},
+                                           BadSize{"two", "expected a whole number"},
+                                           BadSize{"", "expected a whole number"},
+                                           BadSize{"1025", "more than 1024"},
+                                           BadSize{"99999999999999999999", "more than 1024"}));
+
 TEST(RenderOptions, RefusesWhatItDoesNotKnowOrCannotUse)
 {
     EXPECT_NE(Refusal({"--colour", "out.png"}).find("unknown option \"--colour\""),
@@ -104,6 +134,7 @@ TEST(RenderOptions, RefusesWhatItDoesNotKnowOrCannotUse)
     EXPECT_NE(Refusal({}).find("no output file"), std::string::npos);
     EXPECT_NE(Refusal({"--full-grid"}).find("no output file"), std::string::npos);
     EXPECT_NE(Refusal({"out.png", "--client"}).find("--client needs a size"), std::string::npos);
+    EXPECT_NE(Refusal({"out.png", "--threads"}).find("--threads needs a count"), std::string::npos);
     EXPECT_NE(Refusal({"a.png", "b.png"}).find("more than one output file"), std::string::npos);
     EXPECT_NE(Refusal({"--", ""}).find("empty"), std::string::npos);
 }
@@ -117,6 +148,8 @@ TEST(RenderOptions, RefusesAnOptionGivenTwice)
              {{"--client=5x5", "out.png", "--client", "5x5"}, "--client"},
              {{"--client", "5x5", "--client=6x6", "out.png"}, "--client"},
              {{"--full-grid", "out.png", "--full-grid"}, "--full-grid"},
+             {{"--threads", "2", "out.png", "--threads", "2"}, "--threads"},
+             {{"--threads=2", "--threads=3", "out.png"}, "--threads"},
              {{"--help", "-h"}, "--help"}}) {
         EXPECT_EQ(Refusal(arguments), option + " is given more than once");
     }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -72,6 +75,70 @@ TEST(RenderFullGrid, IsEveryGridPointInItsShadeOrBlack)
         }
     }
 }
+
+std::vector<std::uint8_t> Bytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Picture {
+    const char* name;
+    bool fullGrid;
+    int clientWidth;
+    int clientHeight;
+};
+
+void PrintTo(const Picture& picture, std::ostream* out)
+{
+    *out << picture.name;
+}
+
+class RenderThreads : public ::testing::TestWithParam<Picture> {};
+
+// The rows go to the threads in bands of about a mebibyte; whatever the count of threads, and
+// wherever a band ends, the file is the same, byte for byte, and holds the window's picture.
+TEST_P(RenderThreads, WriteTheSameFileOfTheSamePicture)
+{
+    const auto [name, fullGrid, width, height] = GetParam();
+    std::vector<std::string> options{"--client",
+                                     std::to_string(width) + "x" + std::to_string(height)};
+    if (fullGrid) {
+        options.emplace_back("--full-grid");
+    }
+    ScratchFolder folder;
+    const DecodedPng png = Render(folder, options);
+    const std::vector<std::uint8_t> file = Bytes(folder / "ship.png");
+    EXPECT_EQ(InflatedImageData(file).size(), static_cast<std::size_t>(png.height) *
+                                                  (1 + (3 * static_cast<std::size_t>(png.width))))
+        << "one zlib stream, its checksum whole";
+    if (fullGrid) {
+        ASSERT_EQ(png.width, 2 * (width / 2) + 1);
+        ASSERT_EQ(png.height, 2 * (height / 2) + 1);
+        for (int y = 0; y < png.height; ++y) {
+            for (int x = 0; x < png.width; ++x) {
+                ASSERT_EQ(png.At(x, y), 0xFF000000U | ExpectedPixel(x, y, width, height))
+                    << x << ", " << y;
+            }
+        }
+    } else {
+        EXPECT_EQ(Differences(ImageOf(png), ExpectedPaintArea(width, height)), 0);
+    }
+    for (const char* threads : {"1", "2", "3"}) {
+        std::vector<std::string> counted = options;
+        counted.insert(counted.end(), {"--threads", threads});
+        (void)Render(folder, counted);
+        EXPECT_TRUE(Bytes(folder / "ship.png") == file) << "--threads " << threads;
+    }
+}
+
+// Bands of 1 MiB / (1 + 3 * width) rows: one of a single pixel; 2 of 428 and 204 rows of the
+// paint area; 3 of 5349, 5349 and 1303 rows of 65 pixels; 6 of 3 rows and 2 of 99999 pixels.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RenderThreads,
+    ::testing::Values(Picture{"OnePixel", true, 1, 1}, Picture{"PaintArea", false, 864, 687},
+                      Picture{"TallGrid", true, 64, 12000}, Picture{"WideGrid", true, 99999, 16}),
+    [](const ::testing::TestParamInfo<Picture>& test) { return std::string(test.param.name); });
 
 TEST(RenderFullGrid, StartsAtThePaintAreasTopLeftCorner)
 {

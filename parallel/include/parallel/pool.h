@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The process's threads: how many CPUs it may run on, and one pool of workers that run a task
+// together with the caller. Workers sleep while there is nothing to run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace parallel {
+
+// The CPUs this process may run on now (its affinity: `taskset`, a container's CPU set), at least
+// 1.
+[[nodiscard]] int UsableCpus();
+
+namespace detail {
+
+// A callable that a FunctionRef<Result(Args...)> may refer to (not another FunctionRef, which is
+// copied instead).
+template <typename F, typename Ref, typename Result, typename... Args>
+concept Referable =
+    !std::is_same_v<std::remove_cvref_t<F>, Ref> && std::is_invocable_r_v<Result, F&, Args...>;
+
+} // namespace detail
+
+// A call of some callable that the caller keeps alive for the duration of the call; copying it
+// copies a reference, never the callable.
+template <typename Signature> class FunctionRef;
+
+template <typename Result, typename... Args> class FunctionRef<Result(Args...)> {
+public:
+    // NOLINTBEGIN(google-explicit-constructor, hicpp-explicit-conversions,
+    // bugprone-forwarding-reference-overload): a lambda converts; the concept keeps copies out
+    template <detail::Referable<FunctionRef, Result, Args...> F>
+    FunctionRef(F&& callable) noexcept
+        : object_(static_cast<void*>(std::addressof(callable))),
+          call_([](void* object, Args... args) -> Result {
+              return (*static_cast<std::remove_reference_t<F>*>(object))(
+                  std::forward<Args>(args)...);
+          })
+    {}
+    // NOLINTEND(google-explicit-constructor, hicpp-explicit-conversions,
+    // bugprone-forwarding-reference-overload)
+
+    Result operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+
+private:
+    void* object_;
+    Result (*call_)(void*, Args...);
+};
+
+class Pool {
+public:
+    // The process's pool: UsableCpus() - 1 workers beside the caller, made on the first call and
+    // ended at exit.
+    static Pool& Process();
+
+    // A pool of its own with this many workers beside the caller (none: the caller runs alone).
+    explicit Pool(int workers);
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    Pool(Pool&&) = delete;
+    Pool& operator=(Pool&&) = delete;
+
+    // How many threads a Run may use: the workers and the caller, at most the limit.
+    [[nodiscard]] int Threads() const;
+    // At most this many threads per Run from now on (at least 1); 0 lifts the limit.
+    void SetLimit(int threads);
+
+    // Runs task(worker) once for each worker 0 .. n - 1 at the same time, worker 0 on the calling
+    // thread, and returns n once all have returned: n is threads, at most Threads(), at least 1.
+    // A Run already in progress on this pool (a task that runs another, or another thread's) makes
+    // this one run on the caller alone, n = 1. The first exception a task throws is rethrown here
+    // once every task has returned.
+    int Run(int threads, FunctionRef<void(int)> task);
+
+private:
+    struct Shared;
+    // What each worker does until the pool ends: waits for a Run, takes part, waits again.
+    void Work(int worker);
+
+    std::unique_ptr<Shared> shared_;
+    std::atomic<int> limit_{0};
+};
+
+} // namespace parallel

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+// The pool of threads: every worker once per run and all at the same time, its limits, the
+// exceptions its tasks throw, runs inside runs and from several threads, and the CPUs it counts.
+#include "parallel/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace {
+
+using parallel::Pool;
+
+// Waits until `count` tasks have arrived, so that a run whose tasks were not all running at once
+// fails instead of passing; gives up after a while rather than hang the suite.
+bool ArriveAndWait(std::atomic<int>& arrived, int count)
+{
+    arrived.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (arrived.load() < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(PoolTest, EachWorkerRunsOnceAndAllAtOnce)
+{
+    Pool pool(3);
+    ASSERT_EQ(pool.Threads(), 4);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const int threads : {1, 2, 3, 4, 9}) {
+        const int expected = std::min(threads, 4);
+        std::vector<std::atomic<int>> runs(4);
+        std::vector<std::thread::id> ids(4);
+        std::atomic<int> arrived{0};
+        std::atomic<bool> together{true};
+        const int count = pool.Run(threads, [&](int worker) {
+            runs.at(static_cast<std::size_t>(worker)).fetch_add(1);
+            ids.at(static_cast<std::size_t>(worker)) = std::this_thread::get_id();
+            if (!ArriveAndWait(arrived, expected)) {
+                together = false;
+            }
+        });
+        EXPECT_EQ(count, expected) << threads << " threads asked";
+        EXPECT_TRUE(together) << threads << " threads asked";
+        for (int worker = 0; worker < 4; ++worker) {
+            EXPECT_EQ(runs[static_cast<std::size_t>(worker)].load(), worker < expected ? 1 : 0)
+                << "worker " << worker << " of " << threads;
+        }
+        EXPECT_EQ(ids[0], caller) << "worker 0 is the caller";
+        for (int worker = 1; worker < expected; ++worker) {
+            EXPECT_NE(ids[static_cast<std::size_t>(worker)], caller);
+        }
+    }
+}
+
+TEST(PoolTest, LimitAndNoWorkers)
+{
+    Pool pool(3);
+    pool.SetLimit(2);
+    EXPECT_EQ(pool.Threads(), 2);
+    EXPECT_EQ(pool.Run(4, [](int worker) { EXPECT_LT(worker, 2); }), 2);
+    pool.SetLimit(0);
+    EXPECT_EQ(pool.Threads(), 4);
+    pool.SetLimit(-5);
+    EXPECT_EQ(pool.Threads(), 4) << "a negative limit lifts it as 0 does";
+
+    Pool alone(0);
+    EXPECT_EQ(alone.Threads(), 1);
+    const std::thread::id caller = std::this_thread::get_id();
+    const int count = alone.Run(8, [&](int worker) {
+        EXPECT_EQ(worker, 0);
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+    });
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Pool(-3).Threads(), 1);
+}
+
+TEST(PoolTest, ExceptionsReachTheCallerAfterEveryTask)
+{
+    Pool pool(3);
+    for (const int thrower : {0, 2}) {
+        std::atomic<int> finished{0};
+        EXPECT_THROW(pool.Run(4,
+                              [&](int worker) {
+                                  if (worker == thrower) {
+                                      throw std::runtime_error("task failed");
+                                  }
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                  finished.fetch_add(1);
+                              }),
+                     std::runtime_error)
+            << "thrower " << thrower;
+        EXPECT_EQ(finished.load(), 3) << "the other tasks ran to their end first";
+    }
+    std::atomic<int> runs{0};
+    EXPECT_EQ(pool.Run(4, [&](int) { runs.fetch_add(1); }), 4) << "the pool still works";
+    EXPECT_EQ(runs.load(), 4);
+}
+
+TEST(PoolTest, RunsInsideRunsAndFromSeveralThreads)
+{
+    Pool pool(3);
+    std::atomic<int> inner{0};
+    pool.Run(4, [&](int) {
+        const int count = pool.Run(4, [&](int worker) {
+            EXPECT_EQ(worker, 0);
+            inner.fetch_add(1);
+        });
+        EXPECT_EQ(count, 1);
+    });
+    EXPECT_EQ(inner.load(), 4);
+
+    // Each caller's run is whole, whichever of them gets the workers.
+    std::atomic<int> total{0};
+    std::vector<std::thread> callers;
+    callers.reserve(4);
+    for (int caller = 0; caller < 4; ++caller) {
+        callers.emplace_back([&] {
+            for (int run = 0; run < 200; ++run) {
+                const int count = pool.Run(4, [&](int) { total.fetch_add(1); });
+                EXPECT_TRUE(count == 1 || count == 4) << count;
+            }
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    EXPECT_GE(total.load(), 4 * 200);
+}
+
+TEST(PoolTest, EndsWithIdleAndFreshWorkers)
+{
+    // A pool that never ran, and one ended right after a run, both join their workers.
+    {
+        const Pool fresh(5);
+    }
+    Pool pool(5);
+    std::atomic<int> runs{0};
+    pool.Run(6, [&](int) { runs.fetch_add(1); });
+    EXPECT_EQ(runs.load(), 6);
+}
+
+TEST(PoolTest, TheProcessPoolFollowsTheUsableCpus)
+{
+    EXPECT_GE(parallel::UsableCpus(), 1);
+    EXPECT_EQ(Pool::Process().Threads(), parallel::UsableCpus());
+    EXPECT_EQ(&Pool::Process(), &Pool::Process());
+}
+
+#ifdef __linux__
+TEST(PoolTest, UsableCpusFollowsTheAffinity)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    // The first CPUs that the process may use, one and then two of them.
+    std::vector<std::size_t> allowed;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            allowed.push_back(cpu);
+        }
+    }
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (std::size_t count = 1; count <= std::min<std::size_t>(2, allowed.size()); ++count) {
+        CPU_SET(allowed[count - 1], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(parallel::UsableCpus(), static_cast<int>(count));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(parallel::UsableCpus(), CPU_COUNT(&all));
+}
+#endif
+
+} // namespace
