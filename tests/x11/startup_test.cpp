@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,8 +33,10 @@ std::vector<std::string> ShellStarted(const std::string& setup,
 // A fontconfig configuration without a single font directory.
 std::string EmptyFontconfigFile()
 {
-    const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / "startup-test-fonts.conf";
+    // One per test process: ctest runs the cases at once, and a file rewritten while another
+    // program reads it would look like no configuration at all, which finds the system's fonts.
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+                                       ("startup-test-fonts-" + std::to_string(getpid()) + ".conf");
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     return path.string();
 }
