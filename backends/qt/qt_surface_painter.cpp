@@ -8,6 +8,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace toolkit {
@@ -25,17 +27,27 @@ QColor BackgroundOf(const Surface& surface)
     return QColor::fromRgb(static_cast<QRgb>(surface.Background()));
 }
 
-// At ratio 1 the kept pixels are drawn through an image over them; the rest is background.
+// At ratio 1 the kept pixels are copied as they are, with the opaque alpha that Qt's RGB32 takes
+// for granted: a backing store with an alpha channel (Wayland's, beside its decorations) keeps
+// the top byte, and the surface's is zero. The rest is background.
 void PaintUnscaled(QPainter& painter, const Surface& surface, const QRect& rect)
 {
     const Rect extent = surface.Extent();
     const QRect kept(extent.left, extent.top, extent.Width(), extent.Height());
     const QRect shown = rect.intersected(kept);
     if (!shown.isEmpty()) {
-        const QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), kept.width(),
-                           kept.height(), static_cast<qsizetype>(kept.width()) * 4,
-                           QImage::Format_RGB32);
-        painter.drawImage(shown.topLeft(), image, shown.translated(-kept.topLeft()));
+        QImage image(shown.size(), QImage::Format_RGB32);
+        const std::span<const Pixel> pixels = surface.Pixels();
+        for (int y = 0; y < shown.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const std::size_t from = static_cast<std::size_t>(shown.top() - kept.top() + y) *
+                                         static_cast<std::size_t>(kept.width()) +
+                                     static_cast<std::size_t>(shown.left() - kept.left());
+            for (int x = 0; x < shown.width(); ++x) {
+                row[x] = 0xFF000000U | pixels[from + static_cast<std::size_t>(x)];
+            }
+        }
+        painter.drawImage(shown.topLeft(), image);
     }
     const QRegion rest = QRegion(rect).subtracted(QRegion(shown));
     for (const QRect& part : rest) {

@@ -4,6 +4,7 @@
 # session (as a screen reader does), or finds the program's application by its process id, writes
 # its tree to standard error, checks the frame and the button, and does the button's press action.
 # Usage: atspi_client.py enable | atspi_client.py press PID FRAME BUTTON
+import os
 import sys
 import time
 import warnings
@@ -24,6 +25,13 @@ def fail(message):
 
 def enable():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    # The accessibility bus's socket is named by the runtime folder and the display that its
+    # launcher sees: this test's own, so that suites running side by side keep to their own buses.
+    own = {name: os.environ[name] for name in ("XDG_RUNTIME_DIR", "DISPLAY") if name in os.environ}
+    if own:
+        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "UpdateActivationEnvironment", GLib.Variant("(a{ss})", (own,)),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
                   None, Gio.DBusCallFlags.NONE, 5000, None)
