@@ -36,7 +36,8 @@ public:
     // bugprone-forwarding-reference-overload): a lambda converts; the concept keeps copies out
     template <detail::Referable<FunctionRef, Result, Args...> F>
     FunctionRef(F&& callable) noexcept
-        : object_(static_cast<void*>(std::addressof(callable))),
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back to F, const and all
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           call_([](void* object, Args... args) -> Result {
               return (*static_cast<std::remove_reference_t<F>*>(object))(
                   std::forward<Args>(args)...);
