@@ -50,7 +50,7 @@ void EscapeRows::ForEachRow(int top, int bottom, RowWrite write, parallel::Pool&
     const std::int64_t width = std::max<std::int64_t>(1, static_cast<std::int64_t>(planeX_.size()));
     // At least four takes per thread, so that a slow band of rows is shared too.
     const std::int64_t take = std::clamp<std::int64_t>(
-        kPointsPerTake / width, 1, std::max<std::int64_t>(1, rows / (4 * threads)));
+        kPointsPerTake / width, 1, std::max<std::int64_t>(1, rows / (4 * std::int64_t{threads})));
 
     std::atomic<std::int64_t> next{top};
     std::atomic<bool> failed{false};

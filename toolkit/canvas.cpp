@@ -53,6 +53,7 @@ void CanvasRows::SetPixels(int x, int y, std::span<const TColor> colors) const
     std::size_t last = 0;
     Pixel* const out = Place(x, y, colors.size(), first, last);
     const TColor* const in = colors.data() + first;
+#pragma omp simd
     for (std::size_t i = 0; i < last - first; ++i) {
         out[i] = in[i] == clNone ? out[i] : ToPixel(in[i]);
     }

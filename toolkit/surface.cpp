@@ -105,14 +105,18 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
         return;
     }
     // Rows as wide as the extent lie end to end: one store loop for all of them.
-    const std::size_t width = static_cast<std::size_t>(clipped.Width());
+    const auto width = static_cast<std::size_t>(clipped.Width());
     const bool whole = clipped.left == extent_.left && clipped.right == extent_.right;
     const std::size_t runs = whole ? 1 : static_cast<std::size_t>(clipped.Height());
     const std::size_t length = whole ? Area(clipped) : width;
-    const std::size_t stride = static_cast<std::size_t>(extent_.Width());
+    const auto stride = static_cast<std::size_t>(extent_.Width());
     Pixel* first = pixels_.data() + Index(clipped.left, clipped.top);
     for (std::size_t run = 0; run < runs; ++run) {
-        std::fill_n(first + run * stride, length, pixel);
+        Pixel* const row = first + run * stride;
+#pragma omp simd
+        for (std::size_t i = 0; i < length; ++i) {
+            row[i] = pixel;
+        }
     }
     dirty_ = dirty_.Union(clipped);
 }
