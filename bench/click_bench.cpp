@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The whole click (clear, compute, write the pixels) on the in-memory back end at the stored client
-// size and at 1920 x 1080, on one thread and on all; beside it the click as it first read, the
+// size and at 1920 x 1080, on one thread and on all (and on all after a pause, as a person clicks);
+// beside it the click as it first read, the
 // click without each of its ways in, and its clearing and writing alone.
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
@@ -14,11 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +144,21 @@ void ClickAllCores(benchmark::State& state, int width, int height)
     ClickOn(state, width, height, 0);
 }
 
+// A click on all threads as a person makes it: after the pool's workers have gone to sleep.
+void ClickAllCoresAfterIdle(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    window.Form().Button1->Click();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state.ResumeTiming();
+        window.Form().Button1->Click();
+        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+    }
+    state.counters["threads"] = parallel::Pool::Process().Threads();
+}
+
 void ClickEveryGridPoint(benchmark::State& state, int width, int height)
 {
     const Window window(width, height);
@@ -229,6 +247,7 @@ void RegisterClickBenchmarks(const toolkit::StoredLayout& layout)
     add("click/" + wide, Click, wideWidth, wideHeight);
     add("click_all_cores/" + stored, ClickAllCores, width, height);
     add("click_all_cores/" + wide, ClickAllCores, wideWidth, wideHeight);
+    add("click_all_cores_after_idle/" + stored, ClickAllCoresAfterIdle, width, height);
     add("click_as_it_first_read/" + stored, ClickStraightforward, width, height);
     add("click_every_grid_point/" + stored, ClickEveryGridPoint, width, height);
     add("click_every_grid_point/" + wide, ClickEveryGridPoint, wideWidth, wideHeight);
