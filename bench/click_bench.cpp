@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The whole click (clear, compute, write the pixels) on the in-memory back end at the stored client
-// size and at 1920 x 1080; beside it the click as it first read, the click without each of its
-// ways in, and its clearing and writing alone.
+// size and at 1920 x 1080, on one thread and on all (and on all after a pause, as a person clicks);
+// beside it the click as it first read, the
+// click without each of its ways in, and its clearing and writing alone.
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
 #include "benchmarks.h"
@@ -9,16 +10,19 @@
 #include "fractal/escape_rows.h"
 #include "fractal/extended_precision.h"
 #include "fractal/row_kernel.h"
+#include "parallel/pool.h"
 #include "toolkit/application.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,14 +119,30 @@ double ExactPathPoints(const Window& window)
     return static_cast<double>(rows.ExactPathPoints());
 }
 
-void Click(benchmark::State& state, int width, int height)
+// The whole click on this many of the process's threads (0: all of them).
+void ClickOn(benchmark::State& state, int width, int height, int threads)
 {
     const Window window(width, height);
+    parallel::Pool& pool = parallel::Pool::Process();
+    pool.SetLimit(threads);
+    window.Form().Button1->Click(); // the pool's threads made before the timing
     for (auto _ : state) {
         window.Form().Button1->Click();
         benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
     }
+    state.counters["threads"] = pool.Threads();
+    pool.SetLimit(0);
     state.counters["exact_path_points"] = ExactPathPoints(window);
+}
+
+void Click(benchmark::State& state, int width, int height)
+{
+    ClickOn(state, width, height, 1);
+}
+
+void ClickAllCores(benchmark::State& state, int width, int height)
+{
+    ClickOn(state, width, height, 0);
 }
 
 // The whole click with the portable fast path in place of the fastest, as on a CPU without AVX2.
@@ -134,6 +154,21 @@ void ClickPortable(benchmark::State& state, int width, int height)
     }
     Click(state, width, height);
     fractal::ForceRowPath(fractal::RowPath::Fastest);
+}
+
+// A click on all threads as a person makes it: after the pool's workers have gone to sleep.
+void ClickAllCoresAfterIdle(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    window.Form().Button1->Click();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state.ResumeTiming();
+        window.Form().Button1->Click();
+        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+    }
+    state.counters["threads"] = parallel::Pool::Process().Threads();
 }
 
 void ClickEveryGridPoint(benchmark::State& state, int width, int height)
@@ -185,12 +220,23 @@ void ClearAndWritesOnly(benchmark::State& state, int width, int height)
         const std::span<const std::uint8_t> row = rows.Row(y - grid.bottom / 2);
         counts.emplace_back(row.begin(), row.end());
     }
+    const auto shades = Shades();
+    const toolkit::IndexedColors colors(shades);
     for (auto _ : state) {
         static_cast<void>(window.Clear());
+        const toolkit::CanvasRows pixels = window.Canvas().Rows(shown);
         for (std::size_t row = 0; row < counts.size(); ++row) {
-            WriteRow(window.Canvas(), shown.left, shown.top + static_cast<int>(row), counts[row],
-                     true);
+            pixels.SetPixels(shown.left, shown.top + static_cast<int>(row), counts[row], colors);
         }
+    }
+}
+
+// The click's clearing alone.
+void ClearOnly(benchmark::State& state, int width, int height)
+{
+    const Window window(width, height);
+    for (auto _ : state) {
+        static_cast<void>(window.Clear());
     }
 }
 
@@ -212,9 +258,13 @@ void RegisterClickBenchmarks(const toolkit::StoredLayout& layout)
     add("click/" + stored, Click, width, height);
     add("click/" + wide, Click, wideWidth, wideHeight);
     add("click_portable/" + stored, ClickPortable, width, height);
+    add("click_all_cores/" + stored, ClickAllCores, width, height);
+    add("click_all_cores/" + wide, ClickAllCores, wideWidth, wideHeight);
+    add("click_all_cores_after_idle/" + stored, ClickAllCoresAfterIdle, width, height);
     add("click_as_it_first_read/" + stored, ClickStraightforward, width, height);
     add("click_every_grid_point/" + stored, ClickEveryGridPoint, width, height);
     add("click_every_grid_point/" + wide, ClickEveryGridPoint, wideWidth, wideHeight);
     add("click_pixel_by_pixel_writes/" + stored, ClickPixelByPixel, width, height);
     add("click_clear_and_writes_only/" + stored, ClearAndWritesOnly, width, height);
+    add("click_clear_only/" + stored, ClearOnly, width, height);
 }

@@ -4,6 +4,7 @@
 #include "sync.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,8 @@ namespace parallel {
 
 namespace {
 
+using std::chrono::microseconds;
+
 void Relax()
 {
 #if defined(__i386__) || defined(__x86_64__)
@@ -19,35 +22,100 @@ void Relax()
 #endif
 }
 
-// How long the caller polls for the last workers before it sleeps: they usually finish within
-// a row of the caller, much sooner than a sleep and a wake-up would take.
-constexpr int kCallerPolls = 1 << 14;
+// Polls ready() for about budget; whether it became true.
+template <typename Ready> bool Poll(Ready ready, microseconds budget)
+{
+    if (budget.count() == 0) {
+        return ready();
+    }
+    const auto end = std::chrono::steady_clock::now() + budget;
+    for (unsigned poll = 0;; ++poll) {
+        if (ready()) {
+            return true;
+        }
+        Relax();
+        if (poll % 64 == 63 && std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+    }
+}
+
+// How long a worker polls for the next run before it sleeps: clicks in quick succession find
+// their workers awake (measured on 15 threads at 864 x 687: 0.70 ms a click with 200 us, 0.55 ms
+// with 500 us and with 1000 us). And the caller for the last workers of its run: they usually
+// end within a row of the caller, sooner than a sleep and a wake-up.
+constexpr microseconds kWorkerPoll{500};
+constexpr microseconds kCallerPoll{100};
+
+// Waking a sleeping thread costs its waker microseconds, but a woken thread takes far longer to
+// get going, so the caller wakes up to 16 workers itself (measured: a click after a pause on 15
+// threads took 2.1 ms when each thread woke two more, 1.1 ms when the caller woke all 14), and
+// each of those wakes 16 more on larger machines: the caller (0) wakes 1 to 16, worker 1 wakes
+// 17 to 32, and so on.
+constexpr int kFanOut = 16;
 
 } // namespace
 
 struct Pool::Shared {
-    // What a worker's thread starts with.
-    struct Start {
-        Pool* pool;
-        int worker;
+    // A worker's own wake-up, on a cache line of its own; it is posted the number of the run.
+    struct alignas(64) Slot {
+        detail::Wakeup wakeup;
+        Pool* pool = nullptr;
+        int worker = 0;
     };
 
-    detail::Mutex mutex;
-    detail::Condition wake; // workers: a new run, or the end
-    detail::Condition done; // the caller: the last worker of its run has returned
-    // Guarded by mutex: each run counts one generation on; the run's task, how many take part,
-    // the first exception a worker threw.
-    std::uint64_t generation = 0;
-    bool stopping = false;
+    explicit Shared(int workers) : slots(static_cast<std::size_t>(workers) + 1) {}
+
+    // The run that workers may join: its number, whether it is still open, and (written before
+    // the number, so read after it) its task and how many threads it wants.
+    std::atomic<std::uint32_t> run{0};
+    std::atomic<bool> open{false};
     const FunctionRef<void(int)>* task = nullptr;
     int participants = 0;
+    // The workers inside a run's task, those that joined it, and their first exception.
+    std::atomic<int> inside{0};
+    std::atomic<int> joined{0};
     std::exception_ptr error;
-    // The workers of the current run still in their task; the caller polls it without the mutex.
-    std::atomic<int> running{0};
+    std::atomic<bool> failed{false};
+    // Posted when the last worker leaves a task, for a caller that waits for it.
+    detail::Wakeup left;
     // Whether a run is in progress; another one meanwhile runs on its caller alone.
     std::atomic<bool> busy{false};
-    std::vector<Start> starts; // reserved up front: the threads hold pointers into it
+    std::atomic<bool> stopping{false};
+    std::vector<Slot> slots; // slot 0, the caller's, is not used
     std::vector<std::unique_ptr<detail::Thread>> threads;
+
+    // Wakes the threads that worker wakes for run number.
+    void WakeFrom(int worker, std::uint32_t number)
+    {
+        for (int child = kFanOut * worker + 1;
+             child <= kFanOut * worker + kFanOut && child < participants; ++child) {
+            slots[static_cast<std::size_t>(child)].wakeup.Post(number);
+        }
+    }
+
+    // Takes part in run number if it is still open: a worker that wakes after the caller's own
+    // task has returned finds nothing left to do and must not touch a task that may be gone.
+    void Join(int worker, std::uint32_t number)
+    {
+        // Entering before looking, as the caller closes before it counts who is inside: one of
+        // the two always sees the other (sequentially consistent, both of them).
+        inside.fetch_add(1);
+        if (open.load() && run.load() == number) {
+            joined.fetch_add(1, std::memory_order_relaxed);
+            WakeFrom(worker, number);
+            try {
+                (*task)(worker);
+            } catch (...) {
+                if (!failed.exchange(true, std::memory_order_relaxed)) {
+                    error = std::current_exception();
+                }
+            }
+        }
+        if (inside.fetch_sub(1) == 1) {
+            left.Post(left.Value() + 1);
+        }
+    }
 };
 
 Pool& Pool::Process()
@@ -56,21 +124,21 @@ Pool& Pool::Process()
     return pool;
 }
 
-Pool::Pool(int workers) : shared_(std::make_unique<Shared>())
+Pool::Pool(int workers) : shared_(std::make_unique<Shared>(std::max(workers, 0)))
 {
-    workers = std::max(workers, 0);
-    shared_->starts.reserve(static_cast<std::size_t>(workers));
-    shared_->threads.reserve(static_cast<std::size_t>(workers));
-    for (int worker = 1; worker <= workers; ++worker) {
-        shared_->starts.push_back({this, worker});
+    shared_->threads.reserve(shared_->slots.size() - 1);
+    for (std::size_t worker = 1; worker < shared_->slots.size(); ++worker) {
+        Shared::Slot& slot = shared_->slots[worker];
+        slot.pool = this;
+        slot.worker = static_cast<int>(worker);
         // A worker that cannot be started leaves the pool smaller, the drawing still whole.
         try {
             shared_->threads.push_back(std::make_unique<detail::Thread>(
                 [](void* start) {
-                    const auto& [pool, index] = *static_cast<Shared::Start*>(start);
-                    pool->Work(index);
+                    const auto& own = *static_cast<Shared::Slot*>(start);
+                    own.pool->Work(own.worker);
                 },
-                &shared_->starts.back()));
+                &slot));
         } catch (...) {
             break;
         }
@@ -79,11 +147,12 @@ Pool::Pool(int workers) : shared_(std::make_unique<Shared>())
 
 Pool::~Pool()
 {
-    {
-        const detail::Locked lock(shared_->mutex);
-        shared_->stopping = true;
+    shared_->stopping.store(true, std::memory_order_release);
+    for (std::size_t worker = 1; worker <= shared_->threads.size(); ++worker) {
+        // Any number but the one the worker saw last wakes it; 0 is the one it starts with.
+        detail::Wakeup& wakeup = shared_->slots[worker].wakeup;
+        wakeup.Post(wakeup.Value() + 1 == 0 ? 1 : wakeup.Value() + 1);
     }
-    shared_->wake.NotifyAll();
     for (const auto& thread : shared_->threads) {
         thread->Join();
     }
@@ -104,36 +173,17 @@ void Pool::SetLimit(int threads)
 void Pool::Work(int worker)
 {
     Shared& shared = *shared_;
-    std::uint64_t seen = 0;
+    const detail::Wakeup& wakeup = shared.slots[static_cast<std::size_t>(worker)].wakeup;
+    std::uint32_t seen = 0; // as the slot starts, whenever this thread gets going
     for (;;) {
-        const FunctionRef<void(int)>* task = nullptr;
-        {
-            const detail::Locked lock(shared.mutex);
-            while (!shared.stopping && shared.generation == seen) {
-                shared.wake.Wait(shared.mutex);
-            }
-            // A run that began before the end still counts on its workers.
-            if (shared.generation == seen) {
-                return;
-            }
-            seen = shared.generation;
-            if (worker >= shared.participants) {
-                continue;
-            }
-            task = shared.task;
+        if (!Poll([&] { return wakeup.Value() != seen; }, kWorkerPoll)) {
+            wakeup.Wait(seen);
         }
-        try {
-            (*task)(worker);
-        } catch (...) {
-            const detail::Locked lock(shared.mutex);
-            if (!shared.error) {
-                shared.error = std::current_exception();
-            }
+        seen = wakeup.Value();
+        if (shared.stopping.load(std::memory_order_acquire)) {
+            return;
         }
-        if (shared.running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            const detail::Locked lock(shared.mutex);
-            shared.done.NotifyAll();
-        }
+        shared.Join(worker, seen);
     }
 }
 
@@ -145,15 +195,16 @@ int Pool::Run(int threads, FunctionRef<void(int)> task)
         task(0);
         return 1;
     }
-    {
-        const detail::Locked lock(shared.mutex);
-        shared.task = &task;
-        shared.participants = count;
-        shared.error = nullptr;
-        shared.running.store(count - 1, std::memory_order_relaxed);
-        ++shared.generation;
-    }
-    shared.wake.NotifyAll();
+    shared.task = &task;
+    shared.participants = count;
+    shared.error = nullptr;
+    shared.failed.store(false, std::memory_order_relaxed);
+    shared.joined.store(0, std::memory_order_relaxed);
+    // Never 0, the number a worker starts out having seen.
+    const std::uint32_t number = shared.run.load() + 1 == 0 ? 1 : shared.run.load() + 1;
+    shared.run.store(number);
+    shared.open.store(true);
+    shared.WakeFrom(0, number);
 
     std::exception_ptr error;
     try {
@@ -161,26 +212,27 @@ int Pool::Run(int threads, FunctionRef<void(int)> task)
     } catch (...) {
         error = std::current_exception();
     }
-    for (int poll = 0; poll < kCallerPolls && shared.running.load(std::memory_order_acquire) != 0;
-         ++poll) {
-        Relax();
-    }
-    {
-        const detail::Locked lock(shared.mutex);
-        while (shared.running.load(std::memory_order_acquire) != 0) {
-            shared.done.Wait(shared.mutex);
+    // Closed before counting who is inside (see Join); then those inside are waited for.
+    shared.open.store(false);
+    for (;;) {
+        const std::uint32_t left = shared.left.Value();
+        const auto empty = [&] { return shared.inside.load() == 0; };
+        if (Poll(empty, kCallerPoll)) {
+            break;
         }
-        shared.task = nullptr;
-        if (!error) {
-            error = shared.error;
-        }
-        shared.error = nullptr;
+        shared.left.Wait(left);
     }
+    const int ran = 1 + shared.joined.load(std::memory_order_relaxed);
+    if (!error) {
+        error = shared.error;
+    }
+    shared.error = nullptr;
+    shared.task = nullptr;
     shared.busy.store(false, std::memory_order_release);
     if (error) {
         std::rethrow_exception(error);
     }
-    return count;
+    return ran;
 }
 
 } // namespace parallel

@@ -8,35 +8,50 @@
 #include <process.h>
 #include <windows.h>
 #else
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #endif
 
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 
 namespace parallel::detail {
 
 #ifdef _WIN32
 
-class Mutex {
+// A value that one thread waits on until another posts a new one.
+class Wakeup {
 public:
-    void Lock() { AcquireSRWLockExclusive(&lock_); }
-    void Unlock() { ReleaseSRWLockExclusive(&lock_); }
-    SRWLOCK* Native() { return &lock_; }
+    Wakeup() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+        if (event_ == nullptr) {
+            throw std::runtime_error("cannot make an event");
+        }
+    }
+    ~Wakeup() { CloseHandle(event_); }
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+    Wakeup(Wakeup&&) = delete;
+    Wakeup& operator=(Wakeup&&) = delete;
+
+    [[nodiscard]] std::uint32_t Value() const { return value_.load(std::memory_order_acquire); }
+    // Returns once the value differs from seen.
+    void Wait(std::uint32_t seen) const
+    {
+        // The event is auto-reset and stays set from a post before the wait: no post is lost.
+        while (Value() == seen) {
+            WaitForSingleObject(event_, INFINITE);
+        }
+    }
+    void Post(std::uint32_t value)
+    {
+        value_.store(value, std::memory_order_release);
+        SetEvent(event_);
+    }
 
 private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-};
-
-class Condition {
-public:
-    // Releases the mutex while it waits; may return without a notification.
-    void Wait(Mutex& mutex) { SleepConditionVariableSRW(&condition_, mutex.Native(), INFINITE, 0); }
-    void NotifyAll() { WakeAllConditionVariable(&condition_); }
-
-private:
-    CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
+    std::atomic<std::uint32_t> value_{0};
+    HANDLE event_;
 };
 
 class Thread {
@@ -86,29 +101,25 @@ private:
 
 #else
 
-class Mutex {
+// A value that one thread waits on until another posts a new one.
+class Wakeup {
 public:
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
-    std::mutex& Native() { return mutex_; }
-
-private:
-    std::mutex mutex_;
-};
-
-class Condition {
-public:
-    // Releases the mutex while it waits; may return without a notification.
-    void Wait(Mutex& mutex)
+    [[nodiscard]] std::uint32_t Value() const { return value_.load(std::memory_order_acquire); }
+    // Returns once the value differs from seen.
+    void Wait(std::uint32_t seen) const
     {
-        std::unique_lock<std::mutex> lock(mutex.Native(), std::adopt_lock);
-        condition_.wait(lock);
-        lock.release();
+        while (Value() == seen) {
+            value_.wait(seen, std::memory_order_acquire);
+        }
     }
-    void NotifyAll() { condition_.notify_all(); }
+    void Post(std::uint32_t value)
+    {
+        value_.store(value, std::memory_order_release);
+        value_.notify_one();
+    }
 
 private:
-    std::condition_variable condition_;
+    std::atomic<std::uint32_t> value_{0};
 };
 
 class Thread {
@@ -123,19 +134,5 @@ private:
 };
 
 #endif
-
-// Holds a mutex for a scope.
-class Locked {
-public:
-    explicit Locked(Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~Locked() { mutex_.Unlock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    Locked(Locked&&) = delete;
-    Locked& operator=(Locked&&) = delete;
-
-private:
-    Mutex& mutex_;
-};
 
 } // namespace parallel::detail

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 using namespace toolkit;
 
@@ -46,13 +45,12 @@ void TForm1::Button1Click(TObject* /*Sender*/)
         shades[static_cast<std::size_t>(k)] =
             shade ? RGBToColor(shade->red, shade->green, shade->blue) : clNone;
     }
+    const IndexedColors colors(shades);
     fractal::EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
-    std::vector<TColor> pixels(static_cast<std::size_t>(shown.Width()));
-    for (int y = shown.top - halfHeight; y < shown.bottom - halfHeight; ++y) {
-        const std::span<const std::uint8_t> counts = rows.Row(y);
-        for (std::size_t i = 0; i < counts.size(); ++i) {
-            pixels[i] = shades[counts[i]];
-        }
-        canvas->SetPixels(shown.left, halfHeight + y, pixels);
-    }
+    // The rows are drawn on several threads at once, each row into its own pixels.
+    const CanvasRows pixels = canvas->Rows(shown);
+    rows.ForEachRow(shown.top - halfHeight, shown.bottom - halfHeight,
+                    [&](int y, std::span<const std::uint8_t> counts) {
+                        pixels.SetPixels(shown.left, halfHeight + y, counts, colors);
+                    });
 }

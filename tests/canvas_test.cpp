@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Drawing on a paint box: the canvas's size, the rectangle's pen and brush, and clipping.
+// Drawing on a paint box: the canvas's size, the rectangle's pen and brush, clipping, and rows
+// written many at once.
 #include "backends/memory/memory_widget_set.h"
 #include "toolkit/application.h"
 #include "toolkit/paint_box.h"
@@ -7,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +179,131 @@ TEST_F(CanvasTest, SetPixelsWritesAsSetPixelDoes)
     }
     EXPECT_EQ(At(5, 4), kRed);
     EXPECT_EQ(At(7, 4), ToColor(form_->ClientSurface().Background())) << "clNone leaves it";
+}
+
+// Rows of an area land as SetPixel of each colour inside both the area and the clip would, from
+// colours or from indices, and the area's part on the surface is marked changed when they are
+// taken.
+TEST_F(CanvasTest, RowsWriteAsSetPixelDoesWithinTheirArea)
+{
+    const std::array<TColor, 4> palette{kRed, clNone, kBlue, RGBToColor(0, 200, 0)};
+    const IndexedColors indexed(palette);
+    // Indices 1 (clNone) and 7 (past the colours) leave their pixels.
+    const std::vector<std::uint8_t> indices{0, 0, 1, 2, 3, 3, 7, 2, 0, 1, 3, 2};
+    std::vector<TColor> colors;
+    for (const std::uint8_t index : indices) {
+        colors.push_back(index < palette.size() ? palette[index] : clNone);
+    }
+    struct Case {
+        Rect area;
+        Rect dirty; // in client coordinates
+    };
+    const Case cases[] = {{{0, 0, 10, 8}, {5, 4, 15, 12}},
+                          {{-3, 2, 7, 7}, {5, 6, 12, 11}},
+                          {{6, -5, 30, 3}, {11, 4, 15, 7}},
+                          {{10, 0, 12, 8}, {}},
+                          {{2, 9, 5, 20}, {}}};
+    const Point starts[] = {{0, 0},
+                            {-4, 3},
+                            {3, 7},
+                            {9, 1},
+                            {-12, 2},
+                            {2, 8},
+                            {1, -1},
+                            {-2'000'000'000, 5},
+                            {2'000'000'000, 5}};
+    for (const bool byIndex : {false, true}) {
+        for (const Case& c : cases) {
+            TApplication app{std::make_unique<MemoryWidgetSet>()};
+            auto* form = new TForm(&app); // NOLINT: app owns it
+            form->SetClientWidth(40);
+            form->SetClientHeight(30);
+            auto* box = new TPaintBox(form); // NOLINT: the form owns it
+            box->SetParent(form);
+            box->SetLeft(5);
+            box->SetTop(4);
+            box->SetWidth(10);
+            box->SetHeight(8);
+            box->Canvas()->Rectangle(0, 0, 0, 0); // obtains the surface
+            static_cast<void>(form->ClientSurface().TakeDirty());
+            canvas_.Rectangle(0, 0, 0, 0);
+            static_cast<void>(form_->ClientSurface().TakeDirty());
+
+            const CanvasRows rows = canvas_.Rows(c.area);
+            EXPECT_EQ(form_->ClientSurface().TakeDirty(), c.dirty) << c.area.left;
+            for (const Point start : starts) {
+                if (byIndex) {
+                    rows.SetPixels(start.x, start.y, indices, indexed);
+                } else {
+                    rows.SetPixels(start.x, start.y, colors);
+                }
+                for (std::size_t i = 0; i < colors.size(); ++i) {
+                    const int x = start.x + static_cast<int>(i);
+                    if (colors[i] != clNone && c.area.Contains(x, start.y)) {
+                        box->Canvas()->SetPixel(x, start.y, colors[i]);
+                    }
+                }
+            }
+            EXPECT_TRUE(form_->ClientSurface().TakeDirty().IsEmpty()) << "marked once, up front";
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    ASSERT_EQ(At(x, y), ToColor(form->ClientSurface().At(x, y)))
+                        << x << ", " << y << (byIndex ? " by index" : " by colour") << ", area "
+                        << c.area.left << ", " << c.area.top;
+                }
+            }
+            // The next case starts from the background again.
+            form_->ClientSurface().Fill(form_->ClientSurface().Bounds(),
+                                        form_->ClientSurface().Background());
+        }
+    }
+}
+
+TEST_F(CanvasTest, IndexedColorsTakeAtMost256)
+{
+    const std::vector<TColor> most(256, kRed);
+    const IndexedColors colors(most);
+    EXPECT_EQ(colors[255], ToPixel(kRed));
+    const std::vector<TColor> tooMany(257, kRed);
+    EXPECT_THROW(IndexedColors{tooMany}, std::invalid_argument);
+    const IndexedColors none(std::span<const TColor>{});
+    EXPECT_EQ(none[0], IndexedColors::Keep());
+}
+
+// Each thread its own rows, all at once (the sanitizer build checks that they share nothing).
+TEST_F(CanvasTest, RowsFromSeveralThreadsAtOnce)
+{
+    const CanvasRows rows = canvas_.Rows({0, 0, 10, 8});
+    std::vector<std::thread> threads;
+    threads.reserve(8);
+    for (int y = 0; y < 8; ++y) {
+        threads.emplace_back([&rows, y] {
+            const std::vector<TColor> colors(10, RGBToColor(static_cast<std::uint8_t>(y), 0, 0));
+            for (int repeat = 0; repeat < 100; ++repeat) {
+                rows.SetPixels(0, y, colors);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            ASSERT_EQ(At(5 + x, 4 + y), RGBToColor(static_cast<std::uint8_t>(y), 0, 0));
+        }
+    }
+}
+
+TEST(CanvasRowsTest, WithoutASurfaceWritesNothing)
+{
+    TApplication app{std::make_unique<MemoryWidgetSet>()};
+    auto* form = new TForm(&app);    // NOLINT: app owns it
+    auto* box = new TPaintBox(form); // NOLINT: the form owns it, and it has no parent
+    const CanvasRows rows = box->Canvas()->Rows({0, 0, 10, 10});
+    const std::vector<TColor> colors(10, kRed);
+    rows.SetPixels(0, 0, colors);
+    const CanvasRows none;
+    none.SetPixels(0, 0, colors);
 }
 
 } // namespace

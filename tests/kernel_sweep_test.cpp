@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Every grid point x, y in [-2000, 2000] (16 million), by the row kernel, by each fast path and by
-// software extended arithmetic, against the definition. Bands of rows are separate tests, so that
+// Every grid point x, y in [-2000, 2000] (16 million), by the row kernel, by each fast path, by
+// software extended arithmetic and by the rows shared out between threads, against the definition. Bands of rows are separate tests, so that
 // ctest -j spreads them; all are labelled long.
+#include "fractal/escape_rows.h"
 #include "fractal/row_kernel.h"
 #include "kernel_reference.h"
+#include "parallel/pool.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -67,5 +71,35 @@ INSTANTIATE_TEST_SUITE_P(Bands, SweepTest,
                              return std::string(std::get<0>(param.param).name) + "_" +
                                     std::to_string(std::get<1>(param.param));
                          });
+
+class ThreadedSweepTest : public ::testing::TestWithParam<int> {};
+
+// The band's rows on three threads at once, each row checked against the definition.
+TEST_P(ThreadedSweepTest, EveryGridPoint)
+{
+    const int first = -kReach + GetParam() * kRows / kBands;
+    const int end = -kReach + (GetParam() + 1) * kRows / kBands;
+    parallel::Pool pool(2);
+    std::vector<Counts> rows(static_cast<std::size_t>(end - first));
+    fractal::EscapeRows grid(-kReach, kReach);
+    grid.ForEachRow(
+        first, end,
+        [&](int y, std::span<const std::uint8_t> counts) {
+            rows[static_cast<std::size_t>(y - first)].assign(counts.begin(), counts.end());
+        },
+        pool);
+    const std::vector<double> row = PlaneXs(-kReach, kReach);
+    for (int y = first; y < end; ++y) {
+        const Counts& counts = rows[static_cast<std::size_t>(y - first)];
+        ASSERT_TRUE(MatchesDefinition(
+            [&](std::span<const double>, double, std::span<std::uint8_t> out) {
+                std::copy(counts.begin(), counts.end(), out.begin());
+            },
+            row, GuardedPlaneY(y)))
+            << "row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ThreadedSweepTest, ::testing::Range(0, kBands));
 
 } // namespace

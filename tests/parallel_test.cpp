@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The pool of threads: every worker once per run and all at the same time, its limits, the
-// exceptions its tasks throw, runs inside runs and from several threads, and the CPUs it counts.
+// The pool of threads: workers that join a run while the caller's task runs, all at the same time,
+// none after; its limits, the exceptions its tasks throw, runs inside runs and from several
+// threads, and the CPUs it counts.
 #include "parallel/pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -32,6 +34,16 @@ bool ArriveAndWait(std::atomic<int>& arrived, int count)
         std::this_thread::yield();
     }
     return true;
+}
+
+// A task that returns only once `count` tasks have arrived: a run of it has every thread join.
+auto Together(std::atomic<int>& arrived, int count, std::atomic<bool>& together)
+{
+    return [&arrived, count, &together](int /*worker*/) {
+        if (!ArriveAndWait(arrived, count)) {
+            together = false;
+        }
+    };
 }
 
 TEST(PoolTest, EachWorkerRunsOnceAndAllAtOnce)
@@ -70,7 +82,16 @@ TEST(PoolTest, LimitAndNoWorkers)
     Pool pool(3);
     pool.SetLimit(2);
     EXPECT_EQ(pool.Threads(), 2);
-    EXPECT_EQ(pool.Run(4, [](int worker) { EXPECT_LT(worker, 2); }), 2);
+    std::atomic<int> arrived{0};
+    std::atomic<bool> together{true};
+    const auto pair = Together(arrived, 2, together);
+    EXPECT_EQ(pool.Run(4,
+                       [&](int worker) {
+                           EXPECT_LT(worker, 2);
+                           pair(worker);
+                       }),
+              2);
+    EXPECT_TRUE(together);
     pool.SetLimit(0);
     EXPECT_EQ(pool.Threads(), 4);
     pool.SetLimit(-5);
@@ -92,8 +113,12 @@ TEST(PoolTest, ExceptionsReachTheCallerAfterEveryTask)
     Pool pool(3);
     for (const int thrower : {0, 2}) {
         std::atomic<int> finished{0};
+        std::atomic<int> arrived{0};
+        std::atomic<bool> together{true};
+        const auto all = Together(arrived, 4, together);
         EXPECT_THROW(pool.Run(4,
                               [&](int worker) {
+                                  all(worker);
                                   if (worker == thrower) {
                                       throw std::runtime_error("task failed");
                                   }
@@ -104,18 +129,23 @@ TEST(PoolTest, ExceptionsReachTheCallerAfterEveryTask)
             << "thrower " << thrower;
         EXPECT_EQ(finished.load(), 3) << "the other tasks ran to their end first";
     }
-    std::atomic<int> runs{0};
-    EXPECT_EQ(pool.Run(4, [&](int) { runs.fetch_add(1); }), 4) << "the pool still works";
-    EXPECT_EQ(runs.load(), 4);
+    std::atomic<int> arrived{0};
+    std::atomic<bool> together{true};
+    EXPECT_EQ(pool.Run(4, Together(arrived, 4, together)), 4) << "the pool still works";
+    EXPECT_TRUE(together);
 }
 
 TEST(PoolTest, RunsInsideRunsAndFromSeveralThreads)
 {
     Pool pool(3);
     std::atomic<int> inner{0};
-    pool.Run(4, [&](int) {
-        const int count = pool.Run(4, [&](int worker) {
-            EXPECT_EQ(worker, 0);
+    std::atomic<int> arrived{0};
+    std::atomic<bool> together{true};
+    const auto all = Together(arrived, 4, together);
+    pool.Run(4, [&](int worker) {
+        all(worker);
+        const int count = pool.Run(4, [&](int nested) {
+            EXPECT_EQ(nested, 0);
             inner.fetch_add(1);
         });
         EXPECT_EQ(count, 1);
@@ -129,8 +159,12 @@ TEST(PoolTest, RunsInsideRunsAndFromSeveralThreads)
     for (int caller = 0; caller < 4; ++caller) {
         callers.emplace_back([&] {
             for (int run = 0; run < 200; ++run) {
-                const int count = pool.Run(4, [&](int) { total.fetch_add(1); });
-                EXPECT_TRUE(count == 1 || count == 4) << count;
+                std::atomic<int> tasks{0};
+                const int count = pool.Run(4, [&](int) {
+                    tasks.fetch_add(1);
+                    total.fetch_add(1);
+                });
+                EXPECT_EQ(count, tasks.load());
             }
         });
     }
@@ -140,6 +174,39 @@ TEST(PoolTest, RunsInsideRunsAndFromSeveralThreads)
     EXPECT_GE(total.load(), 4 * 200);
 }
 
+// Runs whose caller's task returns at once: a worker that wakes too late for one runs none of it,
+// and each run counts exactly the tasks that ran.
+TEST(PoolTest, NoTaskRunsAfterItsRunReturned)
+{
+    struct Run {
+        std::atomic<int> tasks{0};
+        std::atomic<bool> over{false};
+        std::atomic<bool> late{false};
+    };
+    Pool pool(7);
+    std::vector<std::unique_ptr<Run>> runs; // kept, so that a late task would find its run
+    for (int number = 0; number < 3000; ++number) {
+        Run& run = *runs.emplace_back(std::make_unique<Run>());
+        const int count = pool.Run(8, [&run](int worker) {
+            if (run.over.load()) {
+                run.late = true;
+            }
+            run.tasks.fetch_add(1);
+            if (worker != 0) {
+                std::this_thread::yield();
+            }
+        });
+        run.over = true;
+        EXPECT_EQ(count, run.tasks.load()) << "run " << number;
+        EXPECT_GE(count, 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (std::size_t number = 0; number < runs.size(); ++number) {
+        ASSERT_FALSE(runs[number]->late) << "run " << number;
+        ASSERT_LE(runs[number]->tasks.load(), 8) << "run " << number;
+    }
+}
+
 TEST(PoolTest, EndsWithIdleAndFreshWorkers)
 {
     // A pool that never ran, and one ended right after a run, both join their workers.
@@ -147,9 +214,10 @@ TEST(PoolTest, EndsWithIdleAndFreshWorkers)
         const Pool fresh(5);
     }
     Pool pool(5);
-    std::atomic<int> runs{0};
-    pool.Run(6, [&](int) { runs.fetch_add(1); });
-    EXPECT_EQ(runs.load(), 6);
+    std::atomic<int> arrived{0};
+    std::atomic<bool> together{true};
+    EXPECT_EQ(pool.Run(6, Together(arrived, 6, together)), 6);
+    EXPECT_TRUE(together);
 }
 
 TEST(PoolTest, TheProcessPoolFollowsTheUsableCpus)

@@ -146,4 +146,37 @@ TEST_F(SurfaceTest, OutsideTheExtentIsTheRestOfTheArea)
     }
 }
 
+// Rows written directly: the rectangle within the extent, its rows where At() reads them, the
+// whole of it marked changed once; wide fills land as narrow ones do.
+TEST_F(SurfaceTest, RowsAndFillsWithinTheExtent)
+{
+    static_cast<void>(Pixels().TakeDirty());
+    const SurfaceRows rows = Pixels().WriteRows({0, 600, 100, 700});
+    EXPECT_EQ(rows.Area(), (Rect{16, 600, 100, 669}));
+    EXPECT_EQ(Pixels().TakeDirty(), rows.Area());
+    for (int y = rows.Area().top; y < rows.Area().bottom; ++y) {
+        const std::span<Pixel> row = rows.Row(y);
+        ASSERT_EQ(row.size(), 84U);
+        row.front() = kRed + static_cast<Pixel>(y);
+        row.back() = kRed + static_cast<Pixel>(y);
+    }
+    for (int y = 600; y < 669; ++y) {
+        EXPECT_EQ(Pixels().At(16, y), kRed + static_cast<Pixel>(y));
+        EXPECT_EQ(Pixels().At(99, y), kRed + static_cast<Pixel>(y));
+        EXPECT_EQ(Pixels().At(100, y), Pixels().Background());
+    }
+    EXPECT_TRUE(Pixels().WriteRows({0, 0, 10, 700}).Area().IsEmpty()) << "left of the extent";
+
+    // A fill as wide as the extent, and one inside it, against pixel by pixel.
+    for (const Rect& rect : {Rect{0, 20, 900, 25}, Rect{30, 40, 35, 44}}) {
+        Pixels().Fill(rect, kRed);
+        for (int y = rect.top - 1; y <= rect.bottom; ++y) {
+            for (int x = 10; x < 840; ++x) {
+                const bool inside = rect.Contains(x, y) && Pixels().Extent().Contains(x, y);
+                ASSERT_EQ(Pixels().At(x, y) == kRed, inside) << x << ", " << y;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -5,9 +5,72 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
+#include <limits>
+#include <stdexcept>
 
 namespace toolkit {
+
+IndexedColors::IndexedColors(std::span<const TColor> colors)
+{
+    if (colors.size() > pixels_.size()) {
+        throw std::invalid_argument("at most 256 indexed colours");
+    }
+    pixels_.fill(Keep());
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        pixels_[i] = colors[i] == clNone ? Keep() : ToPixel(colors[i]);
+    }
+}
+
+CanvasRows::CanvasRows(const SurfaceRows& rows, int deviceLeft, int deviceTop)
+    : rows_(rows), clip_(rows.Area().Offset(-deviceLeft, -deviceTop)), deviceTop_(deviceTop)
+{}
+
+Pixel* CanvasRows::Place(int x, int y, std::size_t size, std::size_t& first,
+                         std::size_t& last) const
+{
+    first = 0;
+    last = 0;
+    if (y < clip_.top || y >= clip_.bottom) {
+        return nullptr;
+    }
+    // The run's indices whose pixels lie inside the clip.
+    const std::int64_t from = std::max<std::int64_t>(0, std::int64_t{clip_.left} - x);
+    const std::int64_t to =
+        std::min(static_cast<std::int64_t>(size), std::int64_t{clip_.right} - x);
+    if (from >= to) {
+        return nullptr;
+    }
+    first = static_cast<std::size_t>(from);
+    last = static_cast<std::size_t>(to);
+    return rows_.Row(deviceTop_ + y).data() + (x + from - clip_.left);
+}
+
+// Every pixel of the clipped run is stored, with its own value again where it keeps it, so that
+// the loop is branch-free and vectorises.
+void CanvasRows::SetPixels(int x, int y, std::span<const TColor> colors) const
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    Pixel* const out = Place(x, y, colors.size(), first, last);
+    const TColor* const in = colors.data() + first;
+#pragma omp simd
+    for (std::size_t i = 0; i < last - first; ++i) {
+        out[i] = in[i] == clNone ? out[i] : ToPixel(in[i]);
+    }
+}
+
+void CanvasRows::SetPixels(int x, int y, std::span<const std::uint8_t> indices,
+                           const IndexedColors& colors) const
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    Pixel* const out = Place(x, y, indices.size(), first, last);
+    const std::uint8_t* const in = indices.data() + first;
+    for (std::size_t i = 0; i < last - first; ++i) {
+        const Pixel pixel = colors[in[i]];
+        out[i] = pixel == IndexedColors::Keep() ? out[i] : pixel;
+    }
+}
 
 int TCanvas::Width() const
 {
@@ -45,14 +108,19 @@ void TCanvas::FillLocal(const Rect& rect, TColor color)
     surface_->Fill(clipped.Offset(device.left, device.top), ToPixel(color));
 }
 
-void TCanvas::FillRun(int begin, int end, int y, TColor color)
+CanvasRows TCanvas::Rows(const Rect& area)
 {
+    if (RequireSurface() == nullptr) {
+        return {};
+    }
     const Rect device = device_.DeviceRect();
-    surface_->Fill({device.left + begin, device.top + y, device.left + end, device.top + y + 1},
-                   ToPixel(color));
+    const Rect clipped = area.Intersect(LocalClip());
+    if (clipped.IsEmpty()) {
+        return {};
+    }
+    return {surface_->WriteRows(clipped.Offset(device.left, device.top)), device.left, device.top};
 }
 
-// Each run of one colour goes to the surface as one fill, which is what makes a row fast.
 void TCanvas::SetPixels(int x, int y, std::span<const TColor> colors)
 {
     if (RequireSurface() == nullptr) {
@@ -62,21 +130,26 @@ void TCanvas::SetPixels(int x, int y, std::span<const TColor> colors)
     if (y < clip.top || y >= clip.bottom) {
         return;
     }
-    // The indices of colors whose pixels lie inside the clip.
-    const std::int64_t first = std::max<std::int64_t>(0, std::int64_t{clip.left} - x);
-    const std::int64_t last =
+    // The indices of colors whose pixels lie inside the clip, and of those the first and the last
+    // that get a colour: only their span is marked changed.
+    const std::int64_t from = std::max<std::int64_t>(0, std::int64_t{clip.left} - x);
+    const std::int64_t to =
         std::min(static_cast<std::int64_t>(colors.size()), std::int64_t{clip.right} - x);
-    for (std::int64_t i = first; i < last;) {
-        const TColor color = colors[static_cast<std::size_t>(i)];
-        std::int64_t j = i + 1;
-        while (j < last && colors[static_cast<std::size_t>(j)] == color) {
-            ++j;
-        }
-        if (color != clNone) {
-            FillRun(static_cast<int>(x + i), static_cast<int>(x + j), y, color);
-        }
-        i = j;
+    if (from >= to) {
+        return;
     }
+    const auto inside =
+        colors.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    const auto coloured = [](TColor color) { return color != clNone; };
+    const auto first = std::find_if(inside.begin(), inside.end(), coloured);
+    if (first == inside.end()) {
+        return;
+    }
+    const auto last = std::find_if(inside.rbegin(), inside.rend(), coloured).base();
+    const std::int64_t left = x + from;
+    Rows({static_cast<int>(left + (first - inside.begin())), y,
+          static_cast<int>(left + (last - inside.begin())), y + 1})
+        .SetPixels(x, y, colors);
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)

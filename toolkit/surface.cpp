@@ -104,11 +104,32 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
     if (clipped.IsEmpty()) {
         return;
     }
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
-        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(clipped.left, y));
-        std::fill_n(row, clipped.Width(), pixel);
+    // Rows as wide as the extent lie end to end: one store loop for all of them.
+    const auto width = static_cast<std::size_t>(clipped.Width());
+    const bool whole = clipped.left == extent_.left && clipped.right == extent_.right;
+    const std::size_t runs = whole ? 1 : static_cast<std::size_t>(clipped.Height());
+    const std::size_t length = whole ? Area(clipped) : width;
+    const auto stride = static_cast<std::size_t>(extent_.Width());
+    Pixel* first = pixels_.data() + Index(clipped.left, clipped.top);
+    for (std::size_t run = 0; run < runs; ++run) {
+        Pixel* const row = first + run * stride;
+#pragma omp simd
+        for (std::size_t i = 0; i < length; ++i) {
+            row[i] = pixel;
+        }
     }
     dirty_ = dirty_.Union(clipped);
+}
+
+SurfaceRows Surface::WriteRows(const Rect& rect)
+{
+    const Rect clipped = rect.Intersect(extent_);
+    if (clipped.IsEmpty()) {
+        return {};
+    }
+    dirty_ = dirty_.Union(clipped);
+    return {clipped, pixels_.data() + Index(clipped.left, clipped.top),
+            static_cast<std::size_t>(extent_.Width())};
 }
 
 void Surface::Blend(int x, int y, Pixel pixel, unsigned coverage)

@@ -36,7 +36,8 @@ public:
     // bugprone-forwarding-reference-overload): a lambda converts; the concept keeps copies out
     template <detail::Referable<FunctionRef, Result, Args...> F>
     FunctionRef(F&& callable) noexcept
-        : object_(static_cast<void*>(std::addressof(callable))),
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): cast back to F, const and all
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           call_([](void* object, Args... args) -> Result {
               return (*static_cast<std::remove_reference_t<F>*>(object))(
                   std::forward<Args>(args)...);
@@ -71,11 +72,14 @@ public:
     // At most this many threads per Run from now on (at least 1); 0 lifts the limit.
     void SetLimit(int threads);
 
-    // Runs task(worker) once for each worker 0 .. n - 1 at the same time, worker 0 on the calling
-    // thread, and returns n once all have returned: n is threads, at most Threads(), at least 1.
-    // A Run already in progress on this pool (a task that runs another, or another thread's) makes
-    // this one run on the caller alone, n = 1. The first exception a task throws is rethrown here
-    // once every task has returned.
+    // Runs task(worker) on up to n threads at once, n being threads, at most Threads(): on the
+    // calling thread as worker 0, and on each worker 1 .. n - 1 that wakes while the caller's own
+    // task still runs (one that wakes later finds nothing to join). So a task shares its work out
+    // as it goes, through an atomic counter, say, and the caller's returns only once nothing is
+    // left to hand out; the tasks still running then are waited for. Returns how many threads
+    // ran the task. A Run already in progress on this pool (a task that runs another, or another
+    // thread's) makes this one run on the caller alone. The first exception a task throws is
+    // rethrown here once every task has returned.
     int Run(int threads, FunctionRef<void(int)> task);
 
 private:

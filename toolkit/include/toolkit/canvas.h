@@ -7,15 +7,60 @@
 
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
+#include "toolkit/surface.h"
 
+#include <array>
+#include <cstdint>
 #include <span>
 
 namespace toolkit {
 
-class Surface;
-
 // No colour: a pixel given it in SetPixels keeps what it shows.
 inline constexpr TColor clNone = 0x1FFFFFFF;
+
+// Up to 256 colours picked by a byte each, as the surface stores them: the colours of a picture
+// held as indices. clNone, and an index past the colours given, leaves a pixel as it is.
+class IndexedColors {
+public:
+    // Throws std::invalid_argument for more than 256 colours.
+    explicit IndexedColors(std::span<const TColor> colors);
+
+    // The pixel for index, or Keep().
+    [[nodiscard]] Pixel operator[](std::uint8_t index) const { return pixels_[index]; }
+    // No pixel of the surface has a bit above its 24 colour bits set.
+    [[nodiscard]] static constexpr Pixel Keep() { return 0xFF000000U; }
+
+private:
+    std::array<Pixel, 256> pixels_{};
+};
+
+// Whole rows of one area of a canvas, for a drawing of many rows: the clip and the place on the
+// surface are fixed when it is made, and the area marked changed then, so each row costs only its
+// stores, and several threads may write at once as long as each writes rows of its own. Valid
+// while the surface keeps its size and content area: for the drawing at hand.
+class CanvasRows {
+public:
+    CanvasRows() = default;
+
+    // As TCanvas::SetPixels, clipped to the area too.
+    void SetPixels(int x, int y, std::span<const TColor> colors) const;
+    // colors[indices[i]] at (x + i, y) for each i, clipped the same way.
+    void SetPixels(int x, int y, std::span<const std::uint8_t> indices,
+                   const IndexedColors& colors) const;
+
+private:
+    friend class TCanvas;
+    CanvasRows(const SurfaceRows& rows, int deviceLeft, int deviceTop);
+
+    // The run of size pixels from (x, y), clipped: its indices [first, last) lie within the area
+    // (none when first == last), and the result is where index first lands on the surface.
+    [[nodiscard]] Pixel* Place(int x, int y, std::size_t size, std::size_t& first,
+                               std::size_t& last) const;
+
+    SurfaceRows rows_;
+    Rect clip_; // the area within the surface's extent, in canvas coordinates
+    int deviceTop_ = 0;
+};
 
 class TBrush {
 public:
@@ -56,6 +101,10 @@ public:
     // colors[i] at (x + i, y) for each i, clipped as SetPixel is; clNone leaves a pixel as it is.
     void SetPixels(int x, int y, std::span<const TColor> colors);
 
+    // The rows of area, within the clip, to write many of them: see CanvasRows. Marks all of the
+    // area changed.
+    [[nodiscard]] CanvasRows Rows(const Rect& area);
+
     // Where writes land: the part of the device that lies on the surface, in canvas coordinates.
     // Empty until a drawing operation has obtained the surface.
     [[nodiscard]] Rect ClipRect() const;
@@ -66,8 +115,6 @@ private:
     // The part of the device that lies on the surface, in canvas coordinates.
     [[nodiscard]] Rect LocalClip() const;
     void FillLocal(const Rect& rect, TColor color);
-    // Columns [begin, end) of row y, all of one colour; within the clip.
-    void FillRun(int begin, int end, int y, TColor color);
 
     CanvasDevice& device_;
     Surface* surface_ = nullptr;

@@ -17,6 +17,33 @@
 
 namespace toolkit {
 
+// Pixels of one rectangle of a surface's extent, to write directly a row at a time: several
+// threads may write at once, each its own rows. Valid until the surface's size or content area
+// next changes.
+class SurfaceRows {
+public:
+    SurfaceRows() = default;
+
+    // Where writes land: the rectangle asked for, within the extent, in client coordinates.
+    [[nodiscard]] const Rect& Area() const { return area_; }
+    // Columns Area().left .. Area().right - 1 of row y, which must lie within Area().
+    [[nodiscard]] std::span<Pixel> Row(int y) const
+    {
+        return {origin_ + static_cast<std::size_t>(y - area_.top) * stride_,
+                static_cast<std::size_t>(area_.Width())};
+    }
+
+private:
+    friend class Surface;
+    SurfaceRows(const Rect& area, Pixel* origin, std::size_t stride)
+        : area_(area), origin_(origin), stride_(stride)
+    {}
+
+    Rect area_;
+    Pixel* origin_ = nullptr;
+    std::size_t stride_ = 0;
+};
+
 class Surface {
 public:
     Surface(int width, int height, Pixel background);
@@ -46,6 +73,9 @@ public:
     // Writes are clipped to the extent and mark what changed.
     void SetPixel(int x, int y, Pixel pixel);
     void Fill(const Rect& rect, Pixel pixel);
+    // The rows of rect within the extent, for a drawing that writes many of them; marks that part
+    // changed now, once for the whole drawing.
+    [[nodiscard]] SurfaceRows WriteRows(const Rect& rect);
     // Mixes pixel over what is there; coverage 0 leaves it, 255 replaces it.
     void Blend(int x, int y, Pixel pixel, unsigned coverage);
 
