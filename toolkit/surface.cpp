@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/surface.h"
 
+#include "parallel/pool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace toolkit {
@@ -104,19 +107,38 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
     if (clipped.IsEmpty()) {
         return;
     }
-    // Rows as wide as the extent lie end to end: one store loop for all of them.
     const auto width = static_cast<std::size_t>(clipped.Width());
-    const bool whole = clipped.left == extent_.left && clipped.right == extent_.right;
-    const std::size_t runs = whole ? 1 : static_cast<std::size_t>(clipped.Height());
-    const std::size_t length = whole ? Area(clipped) : width;
     const auto stride = static_cast<std::size_t>(extent_.Width());
-    Pixel* first = pixels_.data() + Index(clipped.left, clipped.top);
-    for (std::size_t run = 0; run < runs; ++run) {
-        Pixel* const row = first + run * stride;
+    Pixel* const first = pixels_.data() + Index(clipped.left, clipped.top);
+    // Rows as wide as the extent lie end to end: bands of them are single store loops.
+    const bool whole = clipped.left == extent_.left && clipped.right == extent_.right;
+    const auto fillRows = [&](int top, int bottom) {
+        Pixel* const start = first + static_cast<std::size_t>(top) * stride;
+        const std::size_t runs = whole ? 1 : static_cast<std::size_t>(bottom - top);
+        const std::size_t length = whole ? static_cast<std::size_t>(bottom - top) * width : width;
+        for (std::size_t run = 0; run < runs; ++run) {
+            Pixel* const row = start + run * stride;
 #pragma omp simd
-        for (std::size_t i = 0; i < length; ++i) {
-            row[i] = pixel;
+            for (std::size_t i = 0; i < length; ++i) {
+                row[i] = pixel;
+            }
         }
+    };
+    // A fill as large as a cleared picture goes to the process's threads in bands: each core
+    // then holds in its cache the rows it may draw next, and the workers are awake for them.
+    constexpr std::size_t kShared = std::size_t{1} << 18; // pixels
+    constexpr int kBandRows = 16;
+    const int rows = clipped.Height();
+    if (Area(clipped) < kShared) {
+        fillRows(0, rows);
+    } else {
+        parallel::Pool& pool = parallel::Pool::Process();
+        std::atomic<int> next{0};
+        pool.Run(pool.Threads(), [&](int /*worker*/) {
+            for (int top = next.fetch_add(kBandRows); top < rows; top = next.fetch_add(kBandRows)) {
+                fillRows(top, std::min(top + kBandRows, rows));
+            }
+        });
     }
     dirty_ = dirty_.Union(clipped);
 }
