@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every grid point x, y in [-2000, 2000] (16 million), by the row kernel, by each fast path, by
-// software extended arithmetic and by the rows shared out between threads, against the definition. Bands of rows are separate tests, so that
-// ctest -j spreads them; all are labelled long.
+// software extended arithmetic and by the rows shared out between threads, against the definition.
+// Bands of rows are separate tests, so that ctest -j spreads them; all are labelled long.
 #include "fractal/escape_rows.h"
 #include "fractal/row_kernel.h"
 #include "kernel_reference.h"
