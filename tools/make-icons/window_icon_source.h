@@ -14,7 +14,7 @@ struct SquareImage {
     std::vector<std::uint32_t> pixels;
 };
 
-// A source that defines toolkit::WindowIconProperty() (backends/x11/window_icon.h) over the
+// A source that defines toolkit::WindowIconProperty() (backends/window_icon/window_icon.h) over the
 // images in the order given. Throws std::invalid_argument for an image whose pixels do not fill
 // its sides.
 [[nodiscard]] std::string WindowIconSource(std::span<const SquareImage> images);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window's icon as _NET_WM_ICON carries it: the icon tool's pictures, the same as the Windows
-// program's icon, compiled in from a source that the tool writes at build time.
+// The window's icon as _NET_WM_ICON carries it (and Qt's window icon is made from): the icon
+// tool's pictures, the same as the Windows program's icon, compiled in from a source that the
+// tool writes at build time.
 #pragma once
 
 #include <span>
