@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -61,6 +63,20 @@ int SegmentsMadeBy(pid_t pid)
         if (fields >> key >> id >> perms >> size >> creator && creator == pid) {
             ++count;
         }
+    }
+    return count;
+}
+
+// The segments the program made once the server has let go of them: a segment marked for removal
+// is listed until its last user detaches, and the server detaches a killed client's only when it
+// sees the connection closed.
+int SegmentsLeftBy(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int count = SegmentsMadeBy(pid);
+    while (count != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = SegmentsMadeBy(pid);
     }
     return count;
 }
@@ -155,7 +171,7 @@ TEST_P(SegmentLifeTest, NoSegmentOutlivesTheProgram)
     const std::optional<int> status = program_->Wait(kWindowTimeout);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, ending.status) << program_->StandardError();
-    EXPECT_EQ(SegmentsMadeBy(pid), 0);
+    EXPECT_EQ(SegmentsLeftBy(pid), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SharedMemoryTest, ::testing::ValuesIn(kPaths),
