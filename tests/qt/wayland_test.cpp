@@ -13,15 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,16 +67,37 @@ struct PlacedWindow {
 // The view of the program's process in weston's scene-graph dump, once it is mapped.
 std::optional<PlacedWindow> FindWindow(const std::string& sceneGraph, pid_t pid)
 {
-    static const std::regex view(
-        R"(View \d+ \(role xdg_toplevel, PID (\d+), surface ID \d+, (.*), 0x[0-9a-f]+\):\n)"
-        R"(\t\tposition: .*\n)"
-        R"(\t\t\[opaque: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\])");
-    for (auto match = std::sregex_iterator(sceneGraph.begin(), sceneGraph.end(), view);
-         match != std::sregex_iterator(); ++match) {
-        if (std::stoi((*match)[1]) == pid) {
-            return PlacedWindow{(*match)[2], Rect{std::stoi((*match)[3]), std::stoi((*match)[4]),
-                                                  std::stoi((*match)[5]), std::stoi((*match)[6])}};
+    // View <n> (role xdg_toplevel, PID <pid>, surface ID <n>, <label>, 0x<address>):
+    // \t\tposition: ...
+    // \t\t[opaque: (<left>, <top>) -> (<right>, <bottom>)]
+    std::istringstream lines(sceneGraph);
+    std::string line;
+    while (std::getline(lines, line)) {
+        constexpr std::string_view kRole = "(role xdg_toplevel, PID ";
+        constexpr std::string_view kSurface = ", surface ID ";
+        const std::size_t role = line.find(kRole);
+        const std::size_t surface = line.find(kSurface);
+        const std::size_t address = line.rfind(", 0x");
+        if (line.find("View ") == std::string::npos || role == std::string::npos ||
+            surface == std::string::npos || address == std::string::npos || address < surface) {
+            continue;
         }
+        const std::size_t labelStart = line.find(", ", surface + kSurface.size());
+        std::string position;
+        std::string opaque;
+        if (labelStart == std::string::npos || labelStart >= address ||
+            !std::getline(lines, position) || !std::getline(lines, opaque)) {
+            continue;
+        }
+        int viewPid = 0;
+        Rect area;
+        if (std::sscanf(line.c_str() + role + kRole.size(), "%d", &viewPid) != 1 ||
+            viewPid != pid ||
+            std::sscanf(opaque.c_str(), " [opaque: (%d, %d) -> (%d, %d)]", &area.left, &area.top,
+                        &area.right, &area.bottom) != 4) {
+            continue;
+        }
+        return PlacedWindow{line.substr(labelStart + 2, address - labelStart - 2), area};
     }
     return std::nullopt;
 }
