@@ -81,15 +81,7 @@ Pixel Surface::At(int x, int y) const
 
 std::array<Rect, 4> Surface::OutsideExtent(const Rect& area) const
 {
-    const Rect clipped = area.Intersect(Bounds());
-    const Rect inner = clipped.Intersect(extent_);
-    if (inner.IsEmpty()) {
-        return {clipped, Rect{}, Rect{}, Rect{}};
-    }
-    return {Rect{clipped.left, clipped.top, clipped.right, inner.top},
-            Rect{clipped.left, inner.bottom, clipped.right, clipped.bottom},
-            Rect{clipped.left, inner.top, inner.left, inner.bottom},
-            Rect{inner.right, inner.top, clipped.right, inner.bottom}};
+    return area.Intersect(Bounds()).Outside(extent_);
 }
 
 void Surface::SetPixel(int x, int y, Pixel pixel)

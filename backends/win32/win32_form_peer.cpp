@@ -173,19 +173,6 @@ void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
                       static_cast<UINT>(area.Height()), rows, &info, DIB_RGB_COLORS);
 }
 
-// The parts of area outside inner; some may be empty.
-std::array<Rect, 4> Outside(const Rect& area, const Rect& inner)
-{
-    const Rect in = area.Intersect(inner);
-    if (in.IsEmpty()) {
-        return {area, Rect{}, Rect{}, Rect{}};
-    }
-    return {Rect{area.left, area.top, area.right, in.top},
-            Rect{area.left, in.bottom, area.right, area.bottom},
-            Rect{area.left, in.top, in.left, in.bottom},
-            Rect{in.right, in.top, area.right, in.bottom}};
-}
-
 // Rows of device pixels made at a time: the copy's memory stays small whatever the DPI.
 constexpr int kBandRows = 64;
 
@@ -197,7 +184,7 @@ void CopySurfaceScaled(HDC dc, const Surface& surface, const DpiScale& scale, co
 {
     const Rect extent = surface.Extent();
     const Rect shown = scale.Showing(extent);
-    FillWith(dc, surface.Background(), Outside(device, shown));
+    FillWith(dc, surface.Background(), device.Outside(shown));
     const Rect area = device.Intersect(shown);
     if (area.IsEmpty()) {
         return;

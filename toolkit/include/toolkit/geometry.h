@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 
 namespace toolkit {
 
@@ -47,6 +48,17 @@ struct Rect {
                 std::max(bottom, other.bottom)};
     }
     bool operator==(const Rect&) const = default;
+    // The parts of this rectangle outside inner, none overlapping another: above, below, left and
+    // right of it; some may be empty.
+    [[nodiscard]] std::array<Rect, 4> Outside(const Rect& inner) const
+    {
+        const Rect in = Intersect(inner);
+        if (in.IsEmpty()) {
+            return {*this, Rect{}, Rect{}, Rect{}};
+        }
+        return {Rect{left, top, right, in.top}, Rect{left, in.bottom, right, bottom},
+                Rect{left, in.top, in.left, in.bottom}, Rect{in.right, in.top, right, in.bottom}};
+    }
 };
 
 } // namespace toolkit
