@@ -280,10 +280,17 @@ TEST_P(WineDpiTest, LaysOutAndDrawsAtTheDisplaysScale)
     // The caption's ink, inside the focus rectangle.
     const Rect caption{button.left + Scaled(6), button.top + Scaled(4), button.right - Scaled(6),
                        button.bottom - Scaled(4)};
-    // The form's face around the button, its caption drawn.
+    // The form's face around the button, its caption drawn: the same ink in two captures in a
+    // row, so that a caption caught half drawn is not measured.
+    Rect lastInk;
     const Capture face = client_->WaitFor(
         client,
-        [&](const Capture& c) { return c.At(0, 0) != 0 && !InkBounds(c, caption).IsEmpty(); },
+        [&](const Capture& c) {
+            const Rect ink = InkBounds(c, caption);
+            const bool settled = c.At(0, 0) != 0 && !ink.IsEmpty() && ink == lastInk;
+            lastInk = ink;
+            return settled;
+        },
         launch_.pictureTimeout);
     const std::uint32_t background = face.At(0, 0);
     EXPECT_NE(background, 0U) << "the form's face, not black";
