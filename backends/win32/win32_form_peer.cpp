@@ -333,6 +333,9 @@ void Win32FormPeer::Paint()
 // The form's client size is logical: the picture stays the one of that size, shown scaled.
 void Win32FormPeer::Resized(int width, int height)
 {
+    if (placing_) {
+        return;
+    }
     if (scale_.IsIdentity()) {
         form_.ClientResized(width, height);
     } else {
@@ -340,12 +343,37 @@ void Win32FormPeer::Resized(int width, int height)
     }
 }
 
+// The form keeps its size in 96-dpi pixels: a change of DPI alone never changes the picture. The
+// window takes the suggested place, and its size where the suggestion gives the form's client
+// area; a suggestion that scales the whole window linearly, or counts a frame that the system
+// does not draw at this DPI (Windows 8.1's, Wine's), is mended with the frame the window has.
 void Win32FormPeer::DpiChanged(int dpi, const Rect& suggested)
 {
-    Rescale(DpiScale(dpi));
+    const int width = form_.ClientWidth();
+    const int height = form_.ClientHeight();
     // Its size comes in device pixels at the new DPI, so the scale changes first.
+    Rescale(DpiScale(dpi));
+    // The form hears of the client area once, at its final size.
+    placing_ = true;
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.Width(),
                  suggested.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    placing_ = false;
+    // A minimised window has no client area, a maximised one that of its monitor.
+    if (IsIconic(window_) != 0) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int wider = scale_.ToDevice(width) - client.right;
+    const int taller = scale_.ToDevice(height) - client.bottom;
+    if (IsZoomed(window_) == 0 && (wider != 0 || taller != 0)) {
+        placing_ = true;
+        SetWindowPos(window_, nullptr, 0, 0, suggested.Width() + wider, suggested.Height() + taller,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        placing_ = false;
+        GetClientRect(window_, &client);
+    }
+    Resized(client.right, client.bottom);
 }
 
 void Win32FormPeer::Rescale(const DpiScale& scale)

@@ -69,6 +69,8 @@ private:
     std::vector<std::unique_ptr<Win32Button>> buttons_;
     // The button that had the focus when the window was last deactivated.
     HWND__* lastFocus_ = nullptr;
+    // While a change of DPI places the window: its interim sizes are not the form's.
+    bool placing_ = false;
 };
 
 } // namespace toolkit
