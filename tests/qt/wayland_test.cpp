@@ -8,6 +8,7 @@
 #include "loaded_main_window.h"
 #include "png_reader.h"
 #include "program_process.h"
+#include "text_file.h"
 #include "toolkit/application.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,14 +38,6 @@ constexpr const char* kSocket = "burning-ship-test";
 // top-left corner when no pointer tells it better.
 constexpr int kOutputWidth = 1600;
 constexpr int kOutputHeight = 1200;
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A command's status and standard error, or nullopt when it did not end in time.
 std::optional<int> Run(std::vector<std::string> command, std::string* output = nullptr)
@@ -128,7 +120,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + kTimeout;
         while (SceneGraph().find("background for output") == std::string::npos) {
             if (weston_->Wait(0ms) || std::chrono::steady_clock::now() > deadline) {
-                failure_ = "weston did not start: " + ReadFile(runtime_ / "weston.log");
+                failure_ = "weston did not start: " + ReadTextFile(runtime_ / "weston.log");
                 return;
             }
             std::this_thread::sleep_for(50ms);

@@ -6,6 +6,7 @@
 #include "covering_window.h"
 #include "loaded_main_window.h"
 #include "real_window_fixture.h"
+#include "text_file.h"
 #include "toolkit/application.h"
 #include "toolkit/embedded_resources.h"
 
@@ -425,12 +426,6 @@ std::string Patched(std::string text, const BrokenDescription& broken)
 class WineDescriptionTest : public WineWindowTest,
                             public ::testing::WithParamInterface<BrokenDescription> {};
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Wine's window trace logs each text it gives a window, the message box's text among them:
 // that is how the test reads what the box says.
 TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
@@ -450,7 +445,7 @@ TEST_P(WineDescriptionTest, ShowsTheLinuxMessageInABoxAndEndsWithStatusOne)
     client_->MovePointer(box.width / 2, box.height / 2); // keys go to the window under the pointer
     client_->PressKey("Return");
     EXPECT_EQ(program_->Wait(20s), 1);
-    const std::string trace = ReadFile(log);
+    const std::string trace = ReadTextFile(log);
     EXPECT_NE(trace.find("set_window_text L\"" + expected + "\""), std::string::npos)
         << "expected: " << expected;
     std::filesystem::remove(program);

@@ -5,14 +5,13 @@
 #include "present_counter.h"
 #include "process_stats.h"
 #include "real_window_fixture.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -22,14 +21,6 @@ using namespace std::chrono_literals;
 
 // What memcheck returns when it found an error, unlike any status of the program.
 constexpr int kErrorStatus = 99;
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The summary lines of the log, for the test's output.
 std::string Summary(const std::string& log)
@@ -88,7 +79,7 @@ TEST_F(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
 
     client_->RequestClose();
     const std::optional<int> status = program_->Wait(120s);
-    const std::string report = ReadFile(LogFile());
+    const std::string report = ReadTextFile(LogFile());
     std::filesystem::remove(LogFile());
     std::cout << Summary(report);
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
