@@ -60,9 +60,11 @@ namespace fractal {
 namespace {
 
 constexpr int kLanes = 4;
-// Groups of four lanes in flight together, so that the FMA units are not waiting on one chain.
-constexpr int kGroups = 2;
+// Groups of four lanes in flight together, so that the FMA units are not waiting on one chain:
+// three measured faster than two or four.
+constexpr int kGroups = 3;
 constexpr int kBlock = kLanes * kGroups;
+static_assert(kBlock <= 16, "a block's known lanes fit one mask");
 constexpr auto kBlockPoints = static_cast<std::size_t>(kBlock);
 // A point that escapes at the first test, for the lanes past the end of the row.
 constexpr double kFarAway = 1024.0;
