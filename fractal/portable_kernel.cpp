@@ -7,7 +7,6 @@
 
 #include "fractal/burning_ship.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -176,66 +175,39 @@ Doubles Abs(Doubles value)
     return std::bit_cast<Doubles>(std::bit_cast<Bits>(value) & magnitude);
 }
 
-// The lanes' sign bits, bit i for lane i.
-unsigned SignBits(Doubles value)
+// Whether any lane of a comparison result is set: the one vector-wide look per step.
+bool AnyLane(Bits lanes)
 {
 #if defined(__i386__) || defined(__x86_64__)
-    return static_cast<unsigned>(_mm_movemask_pd(std::bit_cast<__m128d>(value)));
+    return _mm_movemask_pd(std::bit_cast<__m128d>(lanes)) != 0;
 #else
-    const Bits bits = std::bit_cast<Bits>(value);
-    unsigned signs = 0;
-    for (int i = 0; i < kLanes; ++i) {
-        signs |= static_cast<unsigned>(static_cast<std::uint64_t>(bits[i]) >> 63U) << i;
-    }
-    return signs;
+    return (lanes[0] | lanes[1]) != 0;
 #endif
 }
 
-// A vector's lanes' mask bits as bytes of 0 or 1, so that one scalar add counts a step of each.
-constexpr std::array<std::uint32_t, 1U << kLanes> kSpread = [] {
-    std::array<std::uint32_t, 1U << kLanes> spread{};
-    for (unsigned m = 0; m < spread.size(); ++m) {
-        for (unsigned lane = 0; lane < kLanes; ++lane) {
-            spread[m] |= ((m >> lane) & 1U) << (8U * lane);
-        }
-    }
-    return spread;
-}();
-constexpr unsigned kAllLanes = (1U << kLanes) - 1U;
-
-// A vector of points in flight: the double orbit and its bound in vectors, the bookkeeping in
-// scalar masks (bit i for lane i), which keeps it off the vector units. A lane stays active while
-// its tests say "inside"; escaped marks the lanes whose last test proved the escape; counts holds
-// each lane's steps as a byte. Inactive lanes keep computing, unread.
+// A vector of points in flight. A lane stays active while its tests say "inside"; escaped marks
+// the lanes whose last test proved the escape. Inactive lanes keep computing, unread.
 struct Lanes {
+    Doubles cx;
     Doubles x;
     Doubles y;
     Doubles bound;
-    unsigned active;
-    unsigned escaped;
-    std::uint32_t counts;
+    Bits active;
+    Bits escaped;
+    Bits steps;
 };
 
-// The test at z1 = c, made with comparisons so that a NaN fails both, and the step from it.
-Lanes Start(const double* cx, Doubles cy)
+Lanes Start(const double* cx, double cy)
 {
     Doubles c;
     std::memcpy(&c, cx, sizeof c);
-    const Doubles yy = cy * cy;
-    const Doubles gap = (c * c + yy) - Splat(16.0);
-    const Doubles margin = Splat(96 * 0x1p-53);
-    const unsigned inside = SignBits(std::bit_cast<Doubles>(gap < -margin));
-    const unsigned outside = SignBits(std::bit_cast<Doubles>(gap > margin));
-    const Doubles ax = Abs(c);
-    return {(c * c - yy) + c, (ax + ax) * Abs(cy) + cy,
-            margin,           inside,
-            outside,          kSpread[kAllLanes] + kSpread[inside]};
+    const Bits none{};
+    return {c, c, Splat(cy), Doubles{}, ~none, none, none + 1};
 }
 
-// One test and one step of the map past z1, with the bound carried along (see above). An active
-// lane's values are finite there, so the tests read signs: gap < -En is RN(gap + En) < 0, and
-// gap > En is RN(En - gap) < 0 (an exact zero is +0 and decides neither way).
-inline void Advance(Lanes& lanes, Doubles cx, Doubles cy)
+// One test and one step of the map, with the bound carried along (see above); the lanes still
+// active.
+inline Bits Advance(Lanes& lanes, Doubles cy)
 {
     const Doubles xx = lanes.x * lanes.x;
     const Doubles yy = lanes.y * lanes.y;
@@ -245,68 +217,58 @@ inline void Advance(Lanes& lanes, Doubles cx, Doubles cy)
     const Doubles reach = (ax + ay) + lanes.bound;
     const Doubles growth = lanes.bound * Splat(2.0 + 0x1p-46);
     const Doubles next = reach * growth + Splat(96 * 0x1p-53);
-    const unsigned inside = SignBits(gap + next);
-    const unsigned outside = SignBits(next - gap);
-    lanes.escaped |= lanes.active & outside;
+    const Bits inside = gap < -next;
+    const Bits outside = gap > next;
+    lanes.escaped |= outside & lanes.active;
     lanes.active &= inside;
-    lanes.counts += kSpread[lanes.active];
-    lanes.x = (xx - yy) + cx;
+    lanes.steps -= lanes.active;
+    lanes.x = (xx - yy) + lanes.cx;
     lanes.y = (ax + ax) * ay + cy;
     lanes.bound = next;
+    return lanes.active;
 }
 
 using Block = Lanes[kGroups];
 
 // Every lane to its count, or until all stop.
-inline void Run(Block& block, const Doubles (&cx)[kGroups], Doubles cy)
+inline void Run(Block& block, Doubles cy)
 {
-    unsigned going = 0;
+    for (int k = 1; k < kStepCap; ++k) {
+        Bits going{};
 #pragma GCC unroll 4
-    for (const Lanes& lanes : block) {
-        going |= lanes.active;
-    }
-    for (int k = 2; going != 0 && k < kStepCap; ++k) {
-        going = 0;
-#pragma GCC unroll 4
-        for (int g = 0; g < kGroups; ++g) {
-            Advance(block[g], cx[g], cy);
-            going |= block[g].active;
+        for (Lanes& lanes : block) {
+            going |= Advance(lanes, cy);
+        }
+        if (!AnyLane(going)) {
+            return;
         }
     }
 }
 
 // Writes the counts of the block's first count lanes: the known lanes' steps, kHandedOver for the
-// others (a count's byte or 0xFF is 0xFF); returns how many were handed over.
+// others; returns how many were handed over.
 inline int Store(const Block& block, std::uint8_t* counts, int count)
 {
-    std::uint8_t bytes[kBlock];
-    unsigned known = 0;
-#pragma GCC unroll 4
-    for (int g = 0; g < kGroups; ++g) {
-        const unsigned proved = block[g].escaped | block[g].active;
-        const std::uint32_t word = block[g].counts | (kSpread[~proved & kAllLanes] * 0xFFU);
-        for (int lane = 0; lane < kLanes; ++lane) {
-            bytes[g * kLanes + lane] =
-                static_cast<std::uint8_t>(word >> (8U * static_cast<unsigned>(lane)));
-        }
-        known |= proved << (static_cast<unsigned>(kLanes * g));
+    int handed = 0;
+    for (int i = 0; i < count; ++i) {
+        const Lanes& lanes = block[i / kLanes];
+        const int lane = i % kLanes;
+        const bool known = (lanes.escaped[lane] | lanes.active[lane]) != 0;
+        counts[i] = known ? static_cast<std::uint8_t>(lanes.steps[lane]) : kHandedOver;
+        handed += known ? 0 : 1;
     }
-    std::memcpy(counts, bytes, static_cast<std::size_t>(count));
-    return __builtin_popcount(~known & ((1U << static_cast<unsigned>(count)) - 1U));
+    return handed;
 }
 
 __attribute__((always_inline)) inline int Counts(const double* cx, double cy, std::uint8_t* counts,
                                                  int count)
 {
-    const Doubles cyLanes = Splat(cy);
     Block block;
-    Doubles c[kGroups];
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
-        block[g] = Start(cx + static_cast<std::ptrdiff_t>(g) * kLanes, cyLanes);
-        std::memcpy(&c[g], cx + static_cast<std::ptrdiff_t>(g) * kLanes, sizeof c[g]);
+        block[g] = Start(cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
     }
-    Run(block, c, cyLanes);
+    Run(block, Splat(cy));
     return Store(block, counts, count);
 }
 
