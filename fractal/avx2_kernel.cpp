@@ -7,6 +7,9 @@
 
 #include <immintrin.h>
 
+#include <array>
+#include <cstring>
+
 // Why a count from this path equals the 80-bit one
 //
 // u = 2^-53 and v = 2^-64 are the unit roundoffs of double and extended: rounding a real s to
@@ -20,41 +23,65 @@
 //   G   = 2E(|x| + |y| + E), which bounds |(x² + y²) - (xe² + ye²)| and how far the exact map moves
 //         the two points apart in each coordinate: x² - xe² = dx(2x - dx), and
 //         ||2xy| - |2 xe ye|| <= 2|dx y + x dy - dx dy|;
-//   En  = fma(|x| + |y| + E, E(2 + 2^-46), 96u). E is 0 (then En = 96u exactly) or at least 2^-47,
-//         so each of the four roundings keeps the value above (1 - u) times its exact one and
-//         En >= G(1 + 11u) + 95u;
-//   Td  = fma(x, x, y y) and gap = Td - 16. Rounding is monotone and En is a double, so gap < -En
-//         means Td - 16 < -En exactly, and gap > En means Td - 16 > En.
+//   En  = fma(|x| + |y| + E, E(2 + 2^-46), 96u) from the second point on, 96u at z1 (where G = 0).
+//         Past z1, E >= 96u, so each of the four roundings keeps the value above (1 - u) times its
+//         exact one and En >= G(1 + 11u) + 95u;
+//   s   = fma(y, y, -16) and gap = fma(x, x, s). Rounding is monotone and En is a double, so
+//         gap < -En means x² + s < -En exactly, and gap > En means x² + s > En.
 //
 // Test. The 80-bit test value Te = RN64(RN64(xe²) + RN64(ye²)) lies within a factor 1 +- 2.0001v
-// of xe² + ye², and x² + y² lies within Td(1 + 2.0002u) and Td(1 - 2u).
-//   gap < -En: xe² + ye² <= Td(1 + 2.0002u) + G < 16 - 62u, so Te < 16: the 80-bit loop steps too.
-//   gap > En:  xe² + ye² >= Td(1 - 2u) - G > 16 + 62u, so Te >= 16: the 80-bit loop stops at the
-//              same k. (Td = +inf happens only at z1, where G = 0 and x² + y² > 2^1023.)
+// of xe² + ye². The rounding of s errs by at most u|y² - 16|.
+//   gap < -En: then s < 0, so y² < 16 and s >= y² - 16 - 16u; x² + y² - 16 < -En + 16u, and
+//              xe² + ye² < 16 - En + 16u + G < 16 - 79u, so Te < 16: the 80-bit loop steps too.
+//   gap > En:  s <= (y² - 16)(1 + u) when y² >= 16 and s <= (y² - 16)(1 - u) below, so
+//              x² + y² - 16 > En/(1 + u) - 16u, and xe² + ye² >= x² + y² - G > 16 + 78u, so
+//              Te >= 16: the 80-bit loop stops at the same k. (s or gap may overflow to +inf only
+//              at z1, where both orbits are c and gap > En is then true of c itself.)
 //   Otherwise the lane cannot tell, and hands its point over.
+// At z1 the two comparisons are made as such, so that a NaN fails both and hands the point over.
+// Past z1 an active lane holds finite values (below), and the tests read the signs of
+// RN(gap + En) and RN(En - gap): a sum of doubles is zero or at least 2^-1074 in magnitude, so its
+// rounding keeps its sign, and an exact zero is +0, which decides neither way.
 //
-// Step. It follows gap < -En only, so x² + y² < 16(1 + 2.0003u), xe² + ye² < 16(1 + 2.0001v) and,
-// from the test at z1, |cx|, |cy| < 4.0001. The double step x' = RN(RN(x² - RN(y²)) + cx),
-// y' = RN(2|x||y| + cy) lies within u(3 * 16.0001 + 4.0001) and u(16.0001 + 4.0001) of the exact
-// map at (x, y); the 80-bit step (three extended roundings, then the one to double) within
-// 52.01v + 20.002u and 36.01v + 20.002u of the exact map at (xe, ye). Hence
-//   |x' - xe'| <= G + 72.04u <= En  and  |y' - ye'| <= G + 40.01u <= En,
+// Step. It follows gap < -En only, so x² + y² < 16, xe² + ye² < 16 - 79u, E < 16 (gap >= -16)
+// and, from the test at z1, |cx|, |cy| < 4. The double step
+//   x' = fma(x, x, -fma(y, y, -cx)): the inner rounding errs by u|y² - cx| <= 20u, the outer by
+//        u(20 + 20u): 40.0001u from the exact map at (x, y);
+//   y' = fma(2|x|, |y|, cy) (2|x| is exact): one rounding of a value below 20, 20u.
+// The 80-bit step (three extended roundings, then the one to double) lies within 52.01v + 20.002u
+// and 36.01v + 20.002u of the exact map at (xe, ye). Hence
+//   |x' - xe'| <= G + 60.01u <= En  and  |y' - ye'| <= G + 40.01u <= En,
 // and En is the next E. So every decided test is the 80-bit test, and a lane whose tests were all
-// decided ends with the 80-bit count. A NaN or an infinity in gap or En fails both comparisons and
-// hands the point over; so does every point whose orbits come too close to the escape bound.
+// decided ends with the 80-bit count; a point whose orbits come too close to the escape bound is
+// handed over.
 
 namespace fractal {
 
 namespace {
 
 constexpr int kLanes = 4;
-// Groups of four lanes in flight together, so that the FMA units are not waiting on one chain.
-constexpr int kGroups = 2;
+// Groups of four lanes in flight together, so that the FMA units are not waiting on one chain:
+// three measured faster than two or four.
+constexpr int kGroups = 3;
 constexpr int kBlock = kLanes * kGroups;
-static_assert(kBlock <= 8, "a block's counts fit one 64-bit word");
+static_assert(kBlock <= 16, "a block's known lanes fit one mask");
 constexpr auto kBlockPoints = static_cast<std::size_t>(kBlock);
 // A point that escapes at the first test, for the lanes past the end of the row.
 constexpr double kFarAway = 1024.0;
+// The bound's rounding margin, 96u, and the growth factor of the bound.
+constexpr double kMargin = 96 * 0x1p-53;
+constexpr double kGrowth = 2.0 + 0x1p-46;
+
+// Four lanes' mask bits as four bytes of 0 or 1, so that one scalar add counts a step of each.
+constexpr std::array<std::uint32_t, 16> kSpread = [] {
+    std::array<std::uint32_t, 16> spread{};
+    for (unsigned m = 0; m < 16; ++m) {
+        for (unsigned lane = 0; lane < 4; ++lane) {
+            spread[m] |= ((m >> lane) & 1U) << (8U * lane);
+        }
+    }
+    return spread;
+}();
 
 // The 80-bit rounding mode's counterpart: round to nearest, no flush to zero, exceptions masked,
 // flags clear. The caller's state, flags included, comes back at the end.
@@ -71,104 +98,101 @@ private:
     unsigned saved_;
 };
 
-// Four points in flight. A lane stays active while its tests say "inside"; escaped marks the
-// lanes whose last test proved the escape. Inactive lanes keep computing, unread.
+// Four points in flight: the double orbit and its bound in vectors, the bookkeeping in scalar
+// masks (bit i for lane i), which keeps it off the vector units. A lane stays active while its
+// tests say "inside"; escaped marks the lanes whose last test proved the escape; counts holds
+// each lane's steps as a byte. Inactive lanes keep computing, unread.
 struct Lanes {
-    __m256d cx;
     __m256d x;
     __m256d y;
     __m256d bound;
-    __m256d active;
-    __m256d escaped;
-    __m256i steps;
+    unsigned active;
+    unsigned escaped;
+    std::uint32_t counts;
 };
 
+// The test at z1 = c and the step from it.
 Lanes Start(const double* cx, __m256d cy)
 {
+    const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d c = _mm256_loadu_pd(cx);
-    const __m256d zero = _mm256_setzero_pd();
-    return {
-        c, c, cy, zero, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), zero, _mm256_set1_epi64x(1)};
+    const __m256d gap = _mm256_fmadd_pd(c, c, _mm256_fmsub_pd(cy, cy, _mm256_set1_pd(16.0)));
+    const __m256d margin = _mm256_set1_pd(kMargin);
+    const auto inside = static_cast<unsigned>(
+        _mm256_movemask_pd(_mm256_cmp_pd(gap, _mm256_xor_pd(margin, sign), _CMP_LT_OQ)));
+    const auto outside =
+        static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(gap, margin, _CMP_GT_OQ)));
+    const __m256d ax = _mm256_andnot_pd(sign, c);
+    const __m256d ay = _mm256_andnot_pd(sign, cy);
+    return {_mm256_fmsub_pd(c, c, _mm256_fmsub_pd(cy, cy, c)),
+            _mm256_fmadd_pd(_mm256_add_pd(ax, ax), ay, cy),
+            margin,
+            inside,
+            outside,
+            kSpread[15] + kSpread[inside]};
 }
 
-// One test and one step of the map, with the bound carried along (see above); the lanes still
-// active, as a mask.
-inline __m256d Advance(Lanes& lanes, __m256d cy)
+// One test and one step of the map past z1, with the bound carried along (see above).
+inline void Advance(Lanes& lanes, const double* cx, __m256d cy)
 {
     const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d yy = _mm256_mul_pd(lanes.y, lanes.y);
-    const __m256d gap = _mm256_sub_pd(_mm256_fmadd_pd(lanes.x, lanes.x, yy), _mm256_set1_pd(16.0));
+    const __m256d gap =
+        _mm256_fmadd_pd(lanes.x, lanes.x, _mm256_fmsub_pd(lanes.y, lanes.y, _mm256_set1_pd(16.0)));
     const __m256d ax = _mm256_andnot_pd(sign, lanes.x);
     const __m256d ay = _mm256_andnot_pd(sign, lanes.y);
     const __m256d reach = _mm256_add_pd(_mm256_add_pd(ax, ay), lanes.bound);
-    const __m256d growth = _mm256_mul_pd(lanes.bound, _mm256_set1_pd(2.0 + 0x1p-46));
-    const __m256d next = _mm256_fmadd_pd(reach, growth, _mm256_set1_pd(96 * 0x1p-53));
-    const __m256d inside = _mm256_cmp_pd(gap, _mm256_xor_pd(next, sign), _CMP_LT_OQ);
-    const __m256d outside = _mm256_cmp_pd(gap, next, _CMP_GT_OQ);
-    lanes.escaped = _mm256_or_pd(lanes.escaped, _mm256_and_pd(outside, lanes.active));
-    lanes.active = _mm256_and_pd(inside, lanes.active);
-    lanes.steps = _mm256_sub_epi64(lanes.steps, _mm256_castpd_si256(lanes.active));
-    lanes.x = _mm256_add_pd(_mm256_fmsub_pd(lanes.x, lanes.x, yy), lanes.cx);
+    const __m256d growth = _mm256_mul_pd(lanes.bound, _mm256_set1_pd(kGrowth));
+    const __m256d next = _mm256_fmadd_pd(reach, growth, _mm256_set1_pd(kMargin));
+    const auto inside = static_cast<unsigned>(_mm256_movemask_pd(_mm256_add_pd(gap, next)));
+    const auto outside = static_cast<unsigned>(_mm256_movemask_pd(_mm256_sub_pd(next, gap)));
+    lanes.escaped |= lanes.active & outside;
+    lanes.active &= inside;
+    lanes.counts += kSpread[lanes.active];
+    lanes.x =
+        _mm256_fmsub_pd(lanes.x, lanes.x, _mm256_fmsub_pd(lanes.y, lanes.y, _mm256_loadu_pd(cx)));
     lanes.y = _mm256_fmadd_pd(_mm256_add_pd(ax, ax), ay, cy);
     lanes.bound = next;
-    return lanes.active;
-}
-
-// Lanes that ran to the cap or stopped at a proved escape.
-__m256d Known(const Lanes& lanes)
-{
-    return _mm256_or_pd(lanes.escaped, lanes.active);
-}
-
-// The four counts as bytes: the known lanes' steps, kHandedOver for the others.
-unsigned CountBytes(const Lanes& lanes)
-{
-    const __m256d handedOver = _mm256_castsi256_pd(_mm256_set1_epi64x(kHandedOver));
-    const __m256i counts = _mm256_castpd_si256(
-        _mm256_blendv_pd(handedOver, _mm256_castsi256_pd(lanes.steps), Known(lanes)));
-    const __m128i low = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(counts, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-    const __m128i words = _mm_packus_epi32(low, low);
-    return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 using Block = Lanes[kGroups];
 
 // Every lane to its count, or until all stop.
-inline void Run(Block& block, __m256d cy)
+inline void Run(Block& block, const double* cx, __m256d cy)
 {
-    for (int k = 1; k < kStepCap; ++k) {
-        __m256d going = _mm256_setzero_pd();
+    unsigned going = 0;
 #pragma GCC unroll 4
-        for (Lanes& lanes : block) {
-            going = _mm256_or_pd(going, Advance(lanes, cy));
-        }
-        if (_mm256_movemask_pd(going) == 0) {
-            return;
+    for (const Lanes& lanes : block) {
+        going |= lanes.active;
+    }
+    for (int k = 2; going != 0 && k < kStepCap; ++k) {
+        going = 0;
+#pragma GCC unroll 4
+        for (int g = 0; g < kGroups; ++g) {
+            Advance(block[g], cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
+            going |= block[g].active;
         }
     }
 }
 
-// Writes the counts of the block's first count lanes; returns how many of them were handed over.
-// Every group's results come out at once, so that the lanes can stay in registers throughout.
+// Writes the counts of the block's first count lanes: the known lanes' steps, kHandedOver for the
+// others (a count's byte or 0xFF is 0xFF); returns how many of them were handed over.
 inline int Store(const Block& block, std::uint8_t* counts, int count)
 {
-    std::uint64_t bytes = 0;
+    std::uint8_t bytes[kBlock];
     unsigned known = 0;
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
-        bytes |= std::uint64_t{CountBytes(block[g])} << (32U * static_cast<unsigned>(g));
-        known |= static_cast<unsigned>(_mm256_movemask_pd(Known(block[g])))
-                 << (4U * static_cast<unsigned>(g));
+        const unsigned proved = block[g].escaped | block[g].active;
+        const std::uint32_t word = block[g].counts | (kSpread[~proved & 15U] * 0xFFU);
+        std::memcpy(bytes + static_cast<std::ptrdiff_t>(g) * kLanes, &word, sizeof word);
+        known |= proved << (4U * static_cast<unsigned>(g));
     }
-    for (int i = 0; i < count; ++i) {
-        counts[i] = static_cast<std::uint8_t>(bytes >> (8U * static_cast<unsigned>(i)));
-    }
+    std::memcpy(counts, bytes, static_cast<std::size_t>(count));
     return __builtin_popcount(~known & ((1U << static_cast<unsigned>(count)) - 1U));
 }
 
 // kBlock points from cx, the first count of them real. Inlined into the row loop, since a call per
-// eight points costs more than it saves.
+// block costs more than it saves.
 __attribute__((always_inline)) inline int Counts(const double* cx, __m256d cy, std::uint8_t* counts,
                                                  int count)
 {
@@ -177,7 +201,7 @@ __attribute__((always_inline)) inline int Counts(const double* cx, __m256d cy, s
     for (int g = 0; g < kGroups; ++g) {
         block[g] = Start(cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
     }
-    Run(block, cy);
+    Run(block, cx, cy);
     return Store(block, counts, count);
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -221,6 +222,21 @@ TEST_P(KernelTest, BothSidesOfEveryCountEdge)
             const double pair[] = {low, high};
             EXPECT_TRUE(Matches(pair, line.cy));
         }
+    }
+}
+
+// Points that no grid holds but a caller may pass: NaN of either sign, infinities, and values
+// whose squares or sums overflow, beside ordinary points in the same lanes.
+TEST_P(KernelTest, NonFiniteAndHugeCoordinates)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double huge = std::numeric_limits<double>::max();
+    const std::vector<double> cx{nan,    -nan, 0.1,  inf,    -inf,  huge, -huge, 1e300, -0.5,
+                                 1e-310, 0.3,  -nan, -1e160, 1e160, -1.2, nan,   0.0};
+    const double rows[] = {0.2, -0.7, nan, -nan, inf, -inf, huge, 1e160, 0.0};
+    for (const double cy : rows) {
+        EXPECT_TRUE(Matches(cx, cy)) << "cy = " << cy;
     }
 }
 
