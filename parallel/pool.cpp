@@ -34,8 +34,11 @@ template <typename Ready> bool Poll(Ready ready, microseconds budget)
             return true;
         }
         Relax();
-        if (poll % 64 == 63 && std::chrono::steady_clock::now() > end) {
-            return false;
+        if (poll % 64 == 63) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            detail::GiveWay();
         }
     }
 }
@@ -46,6 +49,9 @@ template <typename Ready> bool Poll(Ready ready, microseconds budget)
 // end within a row of the caller, sooner than a sleep and a wake-up.
 constexpr microseconds kWorkerPoll{500};
 constexpr microseconds kCallerPoll{100};
+// Woken ahead of a run, a worker waits longer for it: a press's release, and the click it makes,
+// came 0.7 to 1 ms after the press in the Qt program.
+constexpr microseconds kAheadPoll{2000};
 
 // Waking a sleeping thread costs its waker microseconds, but a woken thread takes far longer to
 // get going, so the caller wakes up to 16 workers itself (measured: a click after a pause on 15
@@ -57,17 +63,20 @@ constexpr int kFanOut = 16;
 } // namespace
 
 struct Pool::Shared {
-    // A worker's own wake-up, on a cache line of its own; it is posted the number of the run.
+    // A worker's own wake-up, on a cache line of its own, and whether it was woken ahead of a
+    // run (see Wake) rather than for one.
     struct alignas(64) Slot {
         detail::Wakeup wakeup;
+        std::atomic<bool> ahead{false};
         Pool* pool = nullptr;
         int worker = 0;
     };
 
     explicit Shared(int workers) : slots(static_cast<std::size_t>(workers) + 1) {}
 
-    // The run that workers may join: its number, whether it is still open, and (written before
-    // the number, so read after it) its task and how many threads it wants.
+    // The run that workers may join: its number (never 0, which no worker has joined yet),
+    // whether it is still open, and (written before the number, so read after it) its task and
+    // how many threads it wants.
     std::atomic<std::uint32_t> run{0};
     std::atomic<bool> open{false};
     const FunctionRef<void(int)>* task = nullptr;
@@ -85,25 +94,50 @@ struct Pool::Shared {
     std::vector<Slot> slots; // slot 0, the caller's, is not used
     std::vector<std::unique_ptr<detail::Thread>> threads;
 
-    // Wakes the threads that worker wakes for run number.
-    void WakeFrom(int worker, std::uint32_t number)
+    // Wakes worker's children among the first count threads.
+    void WakeChildren(int worker, int count)
     {
-        for (int child = kFanOut * worker + 1;
-             child <= kFanOut * worker + kFanOut && child < participants; ++child) {
-            slots[static_cast<std::size_t>(child)].wakeup.Post(number);
+        for (int child = kFanOut * worker + 1; child <= kFanOut * worker + kFanOut && child < count;
+             ++child) {
+            slots[static_cast<std::size_t>(child)].wakeup.Post();
         }
     }
 
-    // Takes part in run number if it is still open: a worker that wakes after the caller's own
-    // task has returned finds nothing left to do and must not touch a task that may be gone.
-    void Join(int worker, std::uint32_t number)
+    // Passes a wake ahead of a run on: worker 1 takes the caller's children as well as its own,
+    // so that the caller pays for one wake-up only.
+    void WakeAheadFrom(int worker)
+    {
+        const auto count = static_cast<int>(slots.size());
+        for (int child = worker == 1 ? 2 : count; child <= kFanOut && child < count; ++child) {
+            WakeAhead(child);
+        }
+        for (int child = kFanOut * worker + 1; child <= kFanOut * worker + kFanOut && child < count;
+             ++child) {
+            WakeAhead(child);
+        }
+    }
+
+    void WakeAhead(int worker)
+    {
+        Slot& slot = slots[static_cast<std::size_t>(worker)];
+        slot.ahead.store(true, std::memory_order_relaxed);
+        slot.wakeup.Post();
+    }
+
+    // Takes part in the open run, if any, unless this worker has already (it may be woken for
+    // a run it found while awake) or the run wants fewer threads: a worker that wakes after the
+    // caller's own task has returned finds nothing left to do and must not touch a task that
+    // may be gone.
+    void Join(int worker, std::uint32_t& last)
     {
         // Entering before looking, as the caller closes before it counts who is inside: one of
         // the two always sees the other (sequentially consistent, both of them).
         inside.fetch_add(1);
-        if (open.load() && run.load() == number) {
+        const std::uint32_t number = open.load() ? run.load() : last;
+        if (number != last && worker < participants) {
+            last = number;
             joined.fetch_add(1, std::memory_order_relaxed);
-            WakeFrom(worker, number);
+            WakeChildren(worker, participants);
             try {
                 (*task)(worker);
             } catch (...) {
@@ -113,7 +147,7 @@ struct Pool::Shared {
             }
         }
         if (inside.fetch_sub(1) == 1) {
-            left.Post(left.Value() + 1);
+            left.Post();
         }
     }
 };
@@ -149,9 +183,7 @@ Pool::~Pool()
 {
     shared_->stopping.store(true, std::memory_order_release);
     for (std::size_t worker = 1; worker <= shared_->threads.size(); ++worker) {
-        // Any number but the one the worker saw last wakes it; 0 is the one it starts with.
-        detail::Wakeup& wakeup = shared_->slots[worker].wakeup;
-        wakeup.Post(wakeup.Value() + 1 == 0 ? 1 : wakeup.Value() + 1);
+        shared_->slots[worker].wakeup.Post();
     }
     for (const auto& thread : shared_->threads) {
         thread->Join();
@@ -173,17 +205,33 @@ void Pool::SetLimit(int threads)
 void Pool::Work(int worker)
 {
     Shared& shared = *shared_;
-    const detail::Wakeup& wakeup = shared.slots[static_cast<std::size_t>(worker)].wakeup;
+    Shared::Slot& slot = shared.slots[static_cast<std::size_t>(worker)];
+    detail::Wakeup& wakeup = slot.wakeup;
     std::uint32_t seen = 0; // as the slot starts, whenever this thread gets going
+    std::uint32_t joined = 0;
+    microseconds poll = kWorkerPoll;
     for (;;) {
-        if (!Poll([&] { return wakeup.Value() != seen; }, kWorkerPoll)) {
+        if (!Poll([&] { return wakeup.Value() != seen; }, poll)) {
             wakeup.Wait(seen);
         }
         seen = wakeup.Value();
         if (shared.stopping.load(std::memory_order_acquire)) {
             return;
         }
-        shared.Join(worker, seen);
+        const bool ahead = slot.ahead.exchange(false, std::memory_order_relaxed);
+        if (ahead) {
+            shared.WakeAheadFrom(worker);
+        }
+        const std::uint32_t before = joined;
+        shared.Join(worker, joined);
+        poll = ahead && joined == before ? kAheadPoll : kWorkerPoll;
+    }
+}
+
+void Pool::Wake()
+{
+    if (!shared_->threads.empty()) {
+        shared_->WakeAhead(1);
     }
 }
 
@@ -200,11 +248,11 @@ int Pool::Run(int threads, FunctionRef<void(int)> task)
     shared.error = nullptr;
     shared.failed.store(false, std::memory_order_relaxed);
     shared.joined.store(0, std::memory_order_relaxed);
-    // Never 0, the number a worker starts out having seen.
+    // Never 0, the number a worker starts out having joined.
     const std::uint32_t number = shared.run.load() + 1 == 0 ? 1 : shared.run.load() + 1;
     shared.run.store(number);
     shared.open.store(true);
-    shared.WakeFrom(0, number);
+    shared.WakeChildren(0, count);
 
     std::exception_ptr error;
     try {

@@ -8,6 +8,8 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <sched.h>
+
 #include <thread>
 #endif
 
@@ -18,6 +20,12 @@
 namespace parallel::detail {
 
 #ifdef _WIN32
+
+// Lets another thread ready on this CPU run, if there is one.
+inline void GiveWay()
+{
+    (void)SwitchToThread();
+}
 
 // A value that one thread waits on until another posts a new one.
 class Wakeup {
@@ -43,9 +51,10 @@ public:
             WaitForSingleObject(event_, INFINITE);
         }
     }
-    void Post(std::uint32_t value)
+    // Changes the value, waking the thread that waits.
+    void Post()
     {
-        value_.store(value, std::memory_order_release);
+        value_.fetch_add(1, std::memory_order_release);
         SetEvent(event_);
     }
 
@@ -101,25 +110,43 @@ private:
 
 #else
 
+// Lets another thread ready on this CPU run, if there is one: a poll must not keep the window
+// system's server (or the program's other threads) off the CPU.
+inline void GiveWay()
+{
+    (void)sched_yield();
+}
+
 // A value that one thread waits on until another posts a new one.
 class Wakeup {
 public:
     [[nodiscard]] std::uint32_t Value() const { return value_.load(std::memory_order_acquire); }
     // Returns once the value differs from seen.
-    void Wait(std::uint32_t seen) const
+    void Wait(std::uint32_t seen)
     {
+        // Saying so before the last look, as a post changes the value before it asks: one of the
+        // two sees the other (sequentially consistent, both of them).
         while (Value() == seen) {
+            asleep_.store(true);
+            if (value_.load() != seen) {
+                break;
+            }
             value_.wait(seen, std::memory_order_acquire);
         }
     }
-    void Post(std::uint32_t value)
+    // Changes the value, waking the thread that waits. A thread still awake costs no system
+    // call, and of several posts to a sleeping thread only the first pays for its wake-up.
+    void Post()
     {
-        value_.store(value, std::memory_order_release);
-        value_.notify_one();
+        value_.fetch_add(1);
+        if (asleep_.exchange(false)) {
+            value_.notify_one();
+        }
     }
 
 private:
     std::atomic<std::uint32_t> value_{0};
+    std::atomic<bool> asleep_{false};
 };
 
 class Thread {

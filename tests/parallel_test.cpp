@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The pool of threads: workers that join a run while the caller's task runs, all at the same time,
 // none after; its limits, the exceptions its tasks throw, runs inside runs and from several
-// threads, and the CPUs it counts.
+// threads, workers woken ahead of a run, and the CPUs it counts.
 #include "parallel/pool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -219,6 +224,115 @@ TEST(PoolTest, EndsWithIdleAndFreshWorkers)
     EXPECT_EQ(pool.Run(6, Together(arrived, 6, together)), 6);
     EXPECT_TRUE(together);
 }
+
+// Woken ahead, every worker is awake for the next run, but only those the run asks for join it,
+// each once; wakes during runs, or of a pool without workers, change nothing.
+TEST(PoolTest, WokenAheadWorkersJoinOnlyTheRunThatWantsThem)
+{
+    Pool pool(3);
+    for (const int threads : {1, 2, 3, 4}) {
+        pool.Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<std::atomic<int>> runs(4);
+        std::atomic<int> arrived{0};
+        std::atomic<bool> together{true};
+        const auto all = Together(arrived, threads, together);
+        const int count = pool.Run(threads, [&](int worker) {
+            runs.at(static_cast<std::size_t>(worker)).fetch_add(1);
+            all(worker);
+        });
+        EXPECT_EQ(count, threads);
+        EXPECT_TRUE(together) << threads << " threads";
+        for (int worker = 0; worker < 4; ++worker) {
+            EXPECT_EQ(runs[static_cast<std::size_t>(worker)].load(), worker < threads ? 1 : 0)
+                << "worker " << worker << " of " << threads;
+        }
+    }
+    // Wakes from another thread meanwhile: a worker woken while a run is open that does not
+    // want it, or that it has already joined, stays out.
+    std::atomic<bool> stop{false};
+    std::thread waker([&] {
+        while (!stop.load()) {
+            pool.Wake();
+            std::this_thread::yield();
+        }
+    });
+    for (int run = 0; run < 2000; ++run) {
+        const int threads = 2 + run % 3;
+        std::vector<std::atomic<int>> runs(4);
+        const int count = pool.Run(threads, [&](int worker) {
+            runs.at(static_cast<std::size_t>(worker)).fetch_add(1);
+            std::this_thread::yield();
+        });
+        int tasks = 0;
+        for (int worker = 0; worker < 4; ++worker) {
+            const int times = runs[static_cast<std::size_t>(worker)].load();
+            ASSERT_LE(times, worker < threads ? 1 : 0) << "worker " << worker << ", run " << run;
+            tasks += times;
+        }
+        ASSERT_EQ(count, tasks) << "run " << run;
+    }
+    stop = true;
+    waker.join();
+
+    Pool alone(0);
+    alone.Wake();
+    EXPECT_EQ(alone.Run(2, [](int worker) { EXPECT_EQ(worker, 0); }), 1);
+}
+
+#ifdef __linux__
+// The threads of this process by id, each with its state (R running, S sleeping, ...).
+std::vector<std::pair<int, char>> ThreadStates()
+{
+    std::vector<std::pair<int, char>> states;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the command's name, which is in parentheses and may hold spaces.
+        const std::size_t name = line.rfind(')');
+        if (name != std::string::npos && name + 2 < line.size()) {
+            states.emplace_back(std::stoi(task.path().filename().string()), line[name + 2]);
+        }
+    }
+    return states;
+}
+
+// A pool woken ahead of a run that does not come polls for a while, then its workers sleep, as
+// after a run.
+TEST(PoolTest, WokenAheadWorkersSleepAgainWhenNoRunComes)
+{
+    std::vector<int> before;
+    for (const auto& [id, state] : ThreadStates()) {
+        before.push_back(id);
+    }
+    Pool pool(3);
+    const auto workersAsleep = [&] {
+        int asleep = 0;
+        for (const auto& [id, state] : ThreadStates()) {
+            const bool worker = std::find(before.begin(), before.end(), id) == before.end();
+            asleep += worker && state == 'S' ? 1 : 0;
+        }
+        return asleep;
+    };
+    const auto settle = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (workersAsleep() != 3 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return workersAsleep();
+    };
+    ASSERT_EQ(settle(), 3) << "the workers sleep from the start";
+    for (int wake = 0; wake < 3; ++wake) {
+        pool.Wake();
+        EXPECT_EQ(settle(), 3) << "after wake " << wake;
+    }
+    std::atomic<int> arrived{0};
+    std::atomic<bool> together{true};
+    EXPECT_EQ(pool.Run(4, Together(arrived, 4, together)), 4) << "and wake again for a run";
+    EXPECT_TRUE(together);
+}
+#endif
 
 TEST(PoolTest, TheProcessPoolFollowsTheUsableCpus)
 {

@@ -3,6 +3,7 @@
 // itself. No exception may unwind through Qt's frames: each handler hands it to the application.
 #include "qt_form_peer.h"
 
+#include "parallel/pool.h"
 #include "qt_surface_painter.h"
 #include "qt_widget_set.h"
 #include "toolkit/application.h"
@@ -131,6 +132,9 @@ void QtFormPeer::CreateButtons()
                 form.Present();
             });
         });
+        // A click's drawing comes with the release: the workers get going meanwhile.
+        QObject::connect(pushButton.get(), &QPushButton::pressed,
+                         [] { parallel::Pool::Process().Wake(); });
         buttons_.push_back(std::move(pushButton));
     }
     if (!buttons_.empty()) {

@@ -3,6 +3,7 @@
 // it, and one small handler per kind of event.
 #include "x11_form_peer.h"
 
+#include "parallel/pool.h"
 #include "shared_image.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -69,6 +71,10 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 // The largest shared segment a window keeps: the stored window's extent (816 x 661) goes in one
 // put; a larger extent goes in bands of rows, each waiting for the server to read the last.
 constexpr std::size_t kSharedBytes = std::size_t{8} << 20U;
+
+// A copy into the shared image this large goes to the process's threads, in bands of rows.
+constexpr std::size_t kSharedCopyBytes = std::size_t{256} << 10U;
+constexpr int kCopyBandRows = 16;
 
 // An image header over rows [top, bottom) of the surface's extent, its own pixels in this
 // machine's byte order; Xlib converts for the server and splits requests that would be too
@@ -238,14 +244,32 @@ void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
         image.byte_order == kHostByteOrder) {
         const auto stride = static_cast<std::size_t>(extent.Width());
         const std::span<const Pixel> pixels = surface.Pixels();
-        for (int y = top; y < bottom; ++y) {
-            const std::size_t from = static_cast<std::size_t>(y - extent.top) * stride +
-                                     static_cast<std::size_t>(column);
-            std::memcpy(image.data +
-                            static_cast<std::ptrdiff_t>(row + y - top) * image.bytes_per_line +
-                            static_cast<std::ptrdiff_t>(column) * 4,
-                        &pixels[from], static_cast<std::size_t>(area.Width()) * sizeof(Pixel));
+        const auto copyRows = [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const std::size_t from = static_cast<std::size_t>(y - extent.top) * stride +
+                                         static_cast<std::size_t>(column);
+                std::memcpy(image.data +
+                                static_cast<std::ptrdiff_t>(row + y - top) * image.bytes_per_line +
+                                static_cast<std::ptrdiff_t>(column) * 4,
+                            &pixels[from], static_cast<std::size_t>(area.Width()) * sizeof(Pixel));
+            }
+        };
+        // A picture's copy (2 MB at 816 x 632) took one thread 0.2 ms; the workers, still awake
+        // from drawing it, share it in bands.
+        const std::size_t bytes = static_cast<std::size_t>(area.Width()) * sizeof(Pixel) *
+                                  static_cast<std::size_t>(bottom - top);
+        if (bytes < kSharedCopyBytes) {
+            copyRows(top, bottom);
+            return;
         }
+        parallel::Pool& pool = parallel::Pool::Process();
+        std::atomic<int> next{top};
+        pool.Run(pool.Threads(), [&](int /*worker*/) {
+            for (int first = next.fetch_add(kCopyBandRows); first < bottom;
+                 first = next.fetch_add(kCopyBandRows)) {
+                copyRows(first, std::min(first + kCopyBandRows, bottom));
+            }
+        });
         return;
     }
     for (int y = top; y < bottom; ++y) {
@@ -417,6 +441,8 @@ void X11FormPeer::OnButton(const XEvent& event)
         return;
     }
     if (event.type == ButtonPress) {
+        // A click's drawing comes with the release: the workers get going meanwhile.
+        parallel::Pool::Process().Wake();
         controls_.PointerPressed(button.x, button.y);
     } else {
         controls_.PointerReleased(button.x, button.y);
@@ -429,6 +455,9 @@ void X11FormPeer::OnKey(XEvent& event)
 {
     const Key key = KeyOf(event.xkey);
     if (event.type == KeyPress) {
+        if (key == Key::Space) {
+            parallel::Pool::Process().Wake();
+        }
         controls_.KeyPressed(key);
     } else {
         controls_.KeyReleased(key);

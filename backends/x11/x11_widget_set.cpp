@@ -162,9 +162,10 @@ void X11WidgetSet::Run(TApplication& application)
     while (!application.Terminated()) {
         XNextEvent(display, &event);
         Dispatch(event);
-        if (XEventsQueued(display, QueuedAlready) == 0) {
-            XFlush(display);
-        }
+        // Each event's drawing goes out at once, even with more events queued: the server reads
+        // a shared image while the next event is handled, instead of being waited for when the
+        // next present overwrites the image (a button's pressed look, then its click's picture).
+        XFlush(display);
     }
 }
 

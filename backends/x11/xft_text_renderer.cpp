@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace toolkit {
 
@@ -53,55 +54,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos)
     }
     const unsigned levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1U : 255U;
     return row[column] * 255U / levels;
-}
-
-void BlendGlyph(Surface& surface, const Rect& clip, const FT_GlyphSlotRec& glyph, int left,
-                int baseline, Pixel color)
-{
-    const FT_Bitmap& bitmap = glyph.bitmap;
-    const bool known =
-        bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (!known || bitmap.rows == 0) {
-        return;
-    }
-    // A negative pitch means the rows are stored bottom-up; start from the top one.
-    const std::ptrdiff_t pitch = bitmap.pitch;
-    const unsigned char* first = bitmap.buffer;
-    if (pitch < 0) {
-        first -= pitch * (bitmap.rows - 1);
-    }
-    const int top = baseline - glyph.bitmap_top;
-    for (unsigned r = 0; r < bitmap.rows; ++r) {
-        const unsigned char* row = first + pitch * r;
-        const int y = top + static_cast<int>(r);
-        for (unsigned c = 0; c < bitmap.width; ++c) {
-            const int x = left + glyph.bitmap_left + static_cast<int>(c);
-            if (clip.Contains(x, y)) {
-                surface.Blend(x, y, color, Coverage(bitmap, row, c));
-            }
-        }
-    }
-}
-
-// Loads each glyph of the text with these flags and hands it to visit with its pen position;
-// returns the total advance. Measuring and drawing share it, so they always agree.
-template <class Visit>
-int WalkGlyphs(Display* display, XftFont* font, std::string_view text, FT_Int32 flags, Visit visit)
-{
-    FT_Face face = XftLockFace(font);
-    if (face == nullptr) {
-        return 0;
-    }
-    FT_Pos pen = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const FT_UInt index = XftCharIndex(display, font, NextCodePoint(text, pos));
-        if (FT_Load_Glyph(face, index, flags) == 0) {
-            visit(*face->glyph, RoundPixels(pen));
-            pen += face->glyph->advance.x;
-        }
-    }
-    XftUnlockFace(font);
-    return RoundPixels(pen);
 }
 
 // Fontconfig and FreeType read files, and only write their own complaint, if any: a process out
@@ -184,9 +136,57 @@ int XftTextRenderer::Descent() const
     return font_->descent;
 }
 
+const XftTextRenderer::Glyph& XftTextRenderer::GlyphOf(char32_t code) const
+{
+    const auto known = glyphs_.find(code);
+    if (known != glyphs_.end()) {
+        return known->second;
+    }
+    Glyph glyph;
+    FT_Face face = XftLockFace(font_);
+    if (face != nullptr) {
+        const FT_UInt index = XftCharIndex(display_, font_, code);
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0) {
+            const FT_GlyphSlotRec& slot = *face->glyph;
+            const FT_Bitmap& bitmap = slot.bitmap;
+            glyph.loaded = true;
+            glyph.advance = slot.advance.x;
+            glyph.left = slot.bitmap_left;
+            glyph.top = slot.bitmap_top;
+            // Only grey and bilevel coverage is known; any other glyph advances the pen unseen.
+            if ((bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ||
+                 bitmap.pixel_mode == FT_PIXEL_MODE_MONO) &&
+                bitmap.rows > 0) {
+                glyph.width = bitmap.width;
+                glyph.rows = bitmap.rows;
+                glyph.coverage.reserve(std::size_t{bitmap.width} * bitmap.rows);
+                // A negative pitch means the rows are stored bottom-up; start from the top one.
+                const std::ptrdiff_t pitch = bitmap.pitch;
+                const unsigned char* first = bitmap.buffer;
+                if (pitch < 0) {
+                    first -= pitch * (bitmap.rows - 1);
+                }
+                for (unsigned r = 0; r < bitmap.rows; ++r) {
+                    const unsigned char* row = first + pitch * r;
+                    for (unsigned c = 0; c < bitmap.width; ++c) {
+                        glyph.coverage.push_back(
+                            static_cast<std::uint8_t>(Coverage(bitmap, row, c)));
+                    }
+                }
+            }
+        }
+        XftUnlockFace(font_);
+    }
+    return glyphs_.emplace(code, std::move(glyph)).first->second;
+}
+
 int XftTextRenderer::MeasureWidth(std::string_view text) const
 {
-    return WalkGlyphs(display_, font_, text, FT_LOAD_DEFAULT, [](const FT_GlyphSlotRec&, int) {});
+    long pen = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        pen += GlyphOf(NextCodePoint(text, pos)).advance;
+    }
+    return RoundPixels(pen);
 }
 
 void XftTextRenderer::Draw(Surface& surface, const Rect& clip, int x, int baseline,
@@ -196,9 +196,23 @@ void XftTextRenderer::Draw(Surface& surface, const Rect& clip, int x, int baseli
     if (visible.IsEmpty()) {
         return;
     }
-    WalkGlyphs(display_, font_, text, FT_LOAD_RENDER, [&](const FT_GlyphSlotRec& glyph, int pen) {
-        BlendGlyph(surface, visible, glyph, x + pen, baseline, color);
-    });
+    long pen = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Glyph& glyph = GlyphOf(NextCodePoint(text, pos));
+        const int left = x + RoundPixels(pen) + glyph.left;
+        const int top = baseline - glyph.top;
+        for (unsigned r = 0; r < glyph.rows; ++r) {
+            const int y = top + static_cast<int>(r);
+            for (unsigned c = 0; c < glyph.width; ++c) {
+                const int column = left + static_cast<int>(c);
+                if (visible.Contains(column, y)) {
+                    surface.Blend(column, y, color,
+                                  glyph.coverage[std::size_t{r} * glyph.width + c]);
+                }
+            }
+        }
+        pen += glyph.advance;
+    }
 }
 
 } // namespace toolkit

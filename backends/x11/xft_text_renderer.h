@@ -5,6 +5,10 @@
 
 #include "toolkit/drawn/text_renderer.h"
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 // The window system's own type names, declared so that its headers stay out of this one.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 struct _XDisplay;
@@ -30,8 +34,24 @@ public:
               Pixel color) const override;
 
 private:
+    // A character's glyph as FreeType renders it: its coverage (0 to 255) row by row, where it
+    // lies from the pen, and the pen's advance in 26.6 fixed point. None when it cannot load.
+    struct Glyph {
+        bool loaded = false;
+        long advance = 0;
+        int left = 0;
+        int top = 0;
+        unsigned width = 0;
+        unsigned rows = 0;
+        std::vector<std::uint8_t> coverage;
+    };
+    // Each character is loaded and rendered once: a caption's glyphs took about 0.2 ms a paint
+    // of the button, on every press and release.
+    const Glyph& GlyphOf(char32_t code) const;
+
     _XDisplay* display_;
     _XftFont* font_;
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
 } // namespace toolkit

@@ -82,6 +82,12 @@ public:
     // rethrown here once every task has returned.
     int Run(int threads, FunctionRef<void(int)> task);
 
+    // Wakes the workers ahead of a run that is about to come, such as the drawing of a click at
+    // the button's press: the caller pays for one worker's wake-up, that worker wakes the rest,
+    // and they wait awake for a run a little longer than after one; none comes, they sleep
+    // again. From any thread, at any time: during a run it changes nothing.
+    void Wake();
+
 private:
     struct Shared;
     // What each worker does until the pool ends: waits for a Run, takes part, waits again.
