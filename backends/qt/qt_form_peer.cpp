@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace toolkit {
@@ -109,13 +110,18 @@ xcb_connection_t* XConnection()
 // The colour as a pixel of the window's visual, whatever its masks. Qt's windows are TrueColor.
 std::uint32_t PixelOf(xcb_connection_t* connection, xcb_window_t window, Pixel colour)
 {
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr);
-    if (attributes == nullptr) {
+    // xcb's replies are the caller's to free.
+    const auto release = [](void* reply) {
+        std::free(reply); // NOLINT(*-no-malloc,*-owning-memory)
+    };
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(release)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr),
+        release);
+    if (!attributes) {
         return colour;
     }
     const xcb_visualid_t visual = attributes->visual;
-    std::free(attributes);
     for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem != 0;
          xcb_screen_next(&screen)) {
         for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem != 0;
@@ -167,6 +173,18 @@ public:
         FitContent();
     }
 
+    // The form window covers what the controls reach within the client area, a pixel more so
+    // that every device pixel of the last surface pixel is its own at any scale.
+    void FitContent()
+    {
+        const Rect extent = form_.ClientSurface().Extent();
+        const int width = std::clamp(extent.right + 1, 1, std::max(1, form_.ClientWidth()));
+        const int height = std::clamp(extent.bottom + 1, 1, std::max(1, form_.ClientHeight()));
+        if (content_.geometry() != QRect(0, 0, width, height)) {
+            content_.setGeometry(0, 0, width, height);
+        }
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -203,22 +221,12 @@ protected:
         }
     }
 
-    QAccessibleInterface* accessibleRoot() const override
+    [[nodiscard]] QAccessibleInterface* accessibleRoot() const override
     {
         return QAccessible::queryAccessibleInterface(&content_);
     }
 
 private:
-    // The form window covers what the controls reach within the client area, a pixel more so
-    // that every device pixel of the last surface pixel is its own at any scale.
-    void FitContent()
-    {
-        const Rect extent = form_.ClientSurface().Extent();
-        const int width = std::clamp(extent.right + 1, 1, std::max(1, form_.ClientWidth()));
-        const int height = std::clamp(extent.bottom + 1, 1, std::max(1, form_.ClientHeight()));
-        content_.setGeometry(0, 0, width, height);
-    }
-
     TForm& form_;
     FormWindow& content_;
 };
@@ -316,6 +324,9 @@ void QtFormPeer::Hide()
 // picture shown.
 void QtFormPeer::Present(const Rect& dirty)
 {
+    if (frame_) {
+        frame_->FitContent();
+    }
     if (window_) {
         window_->repaint(ToQRect(dirty));
     }
