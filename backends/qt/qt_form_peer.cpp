@@ -169,7 +169,10 @@ public:
         }
         content_.SetEmbedded();
         content_.winId();
-        content_.windowHandle()->setParent(this);
+        // Parented through a foreign window over the frame's own: Qt makes a form window active
+        // only when the top-level above it is a widget's or foreign, and the frame is neither.
+        host_.reset(QWindow::fromWinId(winId()));
+        content_.windowHandle()->setParent(host_.get());
         FitContent();
     }
 
@@ -229,6 +232,7 @@ protected:
 private:
     TForm& form_;
     FormWindow& content_;
+    std::unique_ptr<QWindow> host_;
 };
 
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The keyboard of the Qt program on X11, whose controls live in a window of their own inside the
-// top-level: the button has the focus from the start, wherever the keys reach the program.
+// top-level: the button has the focus from the start and shows it, wherever the keys reach the
+// program.
 #include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,44 @@
 #include <vector>
 
 namespace {
+
+class FocusTest : public RealWindowTest {
+protected:
+    FocusTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
+
+    // The button as the screen shows it once two grabs in a row agree.
+    [[nodiscard]] Capture SettledButton() const
+    {
+        Capture last;
+        return client_->WaitFor(
+            Layout().button,
+            [&](const Capture& c) {
+                const bool same = c.pixels == last.pixels;
+                last = c;
+                return same;
+            },
+            kWindowTimeout);
+    }
+};
+
+// Focused from the start: the look changes when the focus leaves, and again when the top-level
+// gets the focus back as a window manager gives it.
+TEST_F(FocusTest, ButtonShowsTheFocusFromTheStartAndAgainWhenTheTopLevelGetsIt)
+{
+    Start();
+    const Capture focused = SettledButton();
+    client_->Focus();
+    client_->Unfocus();
+    const Capture unfocused = client_->WaitFor(
+        Layout().button, [&](const Capture& c) { return c.pixels != focused.pixels; },
+        kWindowTimeout);
+    EXPECT_NE(unfocused.pixels, focused.pixels) << "the button did not show the focus at start";
+    client_->Focus();
+    const Capture again = client_->WaitFor(
+        Layout().button, [&](const Capture& c) { return c.pixels != unfocused.pixels; },
+        kWindowTimeout);
+    EXPECT_NE(again.pixels, unfocused.pixels) << "the focus given to the top-level did not show";
+}
 
 struct KeysCase {
     const char* name;
