@@ -14,14 +14,22 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace toolkit {
@@ -42,7 +50,8 @@ template <class Handler> void Guarded(TForm& form, Handler&& handler)
 
 } // namespace
 
-// The form's client area. It paints nothing of its own: every pixel comes from the surface.
+// The form's client area, or on X11 the part of it that the controls reach. It paints nothing of
+// its own: every pixel comes from the surface.
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(TForm& form) : form_(form)
@@ -63,6 +72,10 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override
     {
+        // Embedded, it follows the frame's size, not the other way round.
+        if (embedded_) {
+            return;
+        }
         Guarded(form_, [&] {
             const QSize size = event->size();
             if (size.width() != form_.ClientWidth() || size.height() != form_.ClientHeight()) {
@@ -78,8 +91,148 @@ protected:
         Guarded(form_, [&] { form_.Close(); });
     }
 
+public:
+    void SetEmbedded() { embedded_ = true; }
+
 private:
     TForm& form_;
+    bool embedded_ = false;
+};
+
+namespace {
+
+xcb_connection_t* XConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 == nullptr ? nullptr : x11->connection();
+}
+
+// The colour as a pixel of the window's visual, whatever its masks. Qt's windows are TrueColor.
+std::uint32_t PixelOf(xcb_connection_t* connection, xcb_window_t window, Pixel colour)
+{
+    // xcb's replies are the caller's to free.
+    const auto release = [](void* reply) {
+        std::free(reply); // NOLINT(*-no-malloc,*-owning-memory)
+    };
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(release)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr),
+        release);
+    if (!attributes) {
+        return colour;
+    }
+    const xcb_visualid_t visual = attributes->visual;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem != 0;
+         xcb_screen_next(&screen)) {
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem != 0;
+             xcb_depth_next(&depth)) {
+            for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem != 0;
+                 xcb_visualtype_next(&type)) {
+                if (type.data->visual_id != visual) {
+                    continue;
+                }
+                // Each 8-bit component scaled into its mask.
+                const auto component = [](std::uint32_t value, std::uint32_t mask) {
+                    if (mask == 0) {
+                        return std::uint32_t{0};
+                    }
+                    const int shift = std::countr_zero(mask);
+                    const std::uint32_t top = mask >> shift;
+                    return ((value * top + 127U) / 255U) << shift;
+                };
+                return component((colour >> 16) & 0xFFU, type.data->red_mask) |
+                       component((colour >> 8) & 0xFFU, type.data->green_mask) |
+                       component(colour & 0xFFU, type.data->blue_mask);
+            }
+        }
+    }
+    return colour;
+}
+
+} // namespace
+
+// The X11 top-level: a bare native window, without a backing store, that the X server fills
+// with the form's colour wherever its embedded form window does not reach. It answers for the
+// form what a top-level answers: its size, its close, its keys and its accessible tree.
+class FormFrame : public QWindow {
+public:
+    FormFrame(TForm& form, FormWindow& content) : form_(form), content_(content)
+    {
+        setTitle(QString::fromStdString(form.Caption()));
+        setGeometry(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight());
+        create();
+        if (xcb_connection_t* connection = XConnection()) {
+            const auto window = static_cast<xcb_window_t>(winId());
+            const std::uint32_t pixel =
+                PixelOf(connection, window, form.ClientSurface().Background());
+            xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
+        }
+        content_.SetEmbedded();
+        content_.winId();
+        // Parented through a foreign window over the frame's own: Qt makes a form window active
+        // only when the top-level above it is a widget's or foreign, and the frame is neither.
+        host_.reset(QWindow::fromWinId(winId()));
+        content_.windowHandle()->setParent(host_.get());
+        FitContent();
+    }
+
+    // The form window covers what the controls reach within the client area, a pixel more so
+    // that every device pixel of the last surface pixel is its own at any scale.
+    void FitContent()
+    {
+        const Rect extent = form_.ClientSurface().Extent();
+        const int width = std::clamp(extent.right + 1, 1, std::max(1, form_.ClientWidth()));
+        const int height = std::clamp(extent.bottom + 1, 1, std::max(1, form_.ClientHeight()));
+        if (content_.geometry() != QRect(0, 0, width, height)) {
+            content_.setGeometry(0, 0, width, height);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Guarded(form_, [&] {
+            const QSize size = event->size();
+            if (size.width() != form_.ClientWidth() || size.height() != form_.ClientHeight()) {
+                form_.ClientResized(size.width(), size.height());
+            }
+            FitContent();
+        });
+    }
+
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            // The form decides: closing the main form ends the program.
+            event->ignore();
+            Guarded(form_, [&] { form_.Close(); });
+            return true;
+        case QEvent::FocusIn:
+            // The keyboard belongs to the form window, where the buttons are.
+            content_.windowHandle()->requestActivate();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            // Keys that reach the frame itself (the pointer outside the controls, without a
+            // window manager) go where they would have gone in a single window.
+            QCoreApplication::sendEvent(content_.windowHandle(), event);
+            return true;
+        default:
+            return QWindow::event(event);
+        }
+    }
+
+    [[nodiscard]] QAccessibleInterface* accessibleRoot() const override
+    {
+        return QAccessible::queryAccessibleInterface(&content_);
+    }
+
+private:
+    TForm& form_;
+    FormWindow& content_;
+    std::unique_ptr<QWindow> host_;
 };
 
 namespace {
@@ -103,9 +256,13 @@ void QtFormPeer::InstallAccessibility()
 QtFormPeer::QtFormPeer(TForm& form, QtWidgetSet& widgets)
     : form_(form), widgets_(widgets), window_(std::make_unique<FormWindow>(form))
 {
-    // Left and Top place the window's frame, where the platform lets a program place it.
-    window_->move(form.Left(), form.Top());
-    window_->resize(form.ClientWidth(), form.ClientHeight());
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        frame_ = std::make_unique<FormFrame>(form, *window_);
+    } else {
+        // Left and Top place the window's frame, where the platform lets a program place it.
+        window_->move(form.Left(), form.Top());
+        window_->resize(form.ClientWidth(), form.ClientHeight());
+    }
     CreateButtons();
     widgets_.Register(*this);
 }
@@ -146,6 +303,7 @@ void QtFormPeer::DestroyWindow()
 {
     buttons_.clear();
     window_.reset();
+    frame_.reset();
 }
 
 void QtFormPeer::Show()
@@ -153,10 +311,17 @@ void QtFormPeer::Show()
     if (window_) {
         window_->show();
     }
+    if (frame_) {
+        frame_->show();
+        frame_->requestActivate();
+    }
 }
 
 void QtFormPeer::Hide()
 {
+    if (frame_) {
+        frame_->hide();
+    }
     if (window_) {
         window_->hide();
     }
@@ -166,6 +331,9 @@ void QtFormPeer::Hide()
 // picture shown.
 void QtFormPeer::Present(const Rect& dirty)
 {
+    if (frame_) {
+        frame_->FitContent();
+    }
     if (window_) {
         window_->repaint(ToQRect(dirty));
     }
