@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -169,10 +170,15 @@ public:
         }
         content_.SetEmbedded();
         content_.winId();
-        // Parented through a foreign window over the frame's own: Qt makes a form window active
-        // only when the top-level above it is a widget's or foreign, and the frame is neither.
-        host_.reset(QWindow::fromWinId(winId()));
-        content_.windowHandle()->setParent(host_.get());
+        content_.windowHandle()->setParent(this);
+        // The form window is active while the frame has the focus: Qt would make active only a
+        // top-level widget, and the frame is none. After Qt's own choice, which comes first.
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                         [this](QWindow* focused) {
+                             if (focused == this || focused == content_.windowHandle()) {
+                                 QApplication::setActiveWindow(&content_);
+                             }
+                         });
         FitContent();
     }
 
@@ -208,10 +214,6 @@ protected:
             event->ignore();
             Guarded(form_, [&] { form_.Close(); });
             return true;
-        case QEvent::FocusIn:
-            // The keyboard belongs to the form window, where the buttons are.
-            content_.windowHandle()->requestActivate();
-            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
@@ -232,7 +234,6 @@ protected:
 private:
     TForm& form_;
     FormWindow& content_;
-    std::unique_ptr<QWindow> host_;
 };
 
 namespace {
