@@ -35,23 +35,22 @@ struct Avx2Planes {
 };
 
 __attribute__((target("avx2"))) inline __m256i Look(__m256i lo, __m256i mixed, __m256i index,
-                                                      __m256i upper)
+                                                    __m256i upper)
 {
     return _mm256_xor_si256(_mm256_shuffle_epi8(lo, index), _mm256_shuffle_epi8(mixed, upper));
 }
 
 // The 32 pixels of indices in[0 .. 31] to out[0 .. 31].
 __attribute__((target("avx2"))) inline void Store32(const Avx2Planes& planes,
-                                                      const std::uint8_t* in, Pixel* out)
+                                                    const std::uint8_t* in, Pixel* out)
 {
     // Dwords 0, 2, 4, 6 to the low lane and 1, 3, 5, 7 to the high one: the in-lane unpacks
     // below then put the pixels in order.
     const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i index =
-        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), order);
+    const __m256i index = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), order);
     const __m256i upper = _mm256_sub_epi8(index, _mm256_set1_epi8(16));
-    const __m256i within =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(index, _mm256_set1_epi8(31)), index);
+    const __m256i within = _mm256_cmpeq_epi8(_mm256_min_epu8(index, _mm256_set1_epi8(31)), index);
     const __m256i keep = _mm256_or_si256(Look(planes.lo[3], planes.mixed[3], index, upper),
                                          _mm256_cmpeq_epi8(within, _mm256_setzero_si256()));
     const int kept = _mm256_movemask_epi8(keep);
@@ -114,8 +113,7 @@ bool CpuHasAvx2()
 
 } // namespace
 
-void StoreIndexed(const std::uint8_t* in, std::size_t size, const IndexedColors& colors,
-                  Pixel* out)
+void StoreIndexed(const std::uint8_t* in, std::size_t size, const IndexedColors& colors, Pixel* out)
 {
 #if BURNING_SHIP_STORE_AVX2
     if (const IndexedColors::Planes* planes = colors.SmallPlanes();
