@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "indexed_store.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define BURNING_SHIP_STORE_AVX2 1
+// x86 chooses the byte shuffles by CPU at run time; elsewhere the rows are stored by lookups.
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#elif defined(__aarch64__)
-#define BURNING_SHIP_STORE_NEON 1
-#include <arm_neon.h>
 #endif
 
 namespace toolkit {
@@ -28,7 +25,7 @@ namespace {
 // gives each byte of a pixel, and 0 past the table. The keep byte is looked up turned around (0
 // for a pixel that stays), so that past the table is kept too.
 
-#if BURNING_SHIP_STORE_AVX2
+#if defined(__x86_64__) || defined(__i386__)
 
 struct Avx2Planes {
     __m256i lo[4];
@@ -124,7 +121,7 @@ bool CpuHasAvx2()
 
 void StoreIndexed(const std::uint8_t* in, std::size_t size, const IndexedColors& colors, Pixel* out)
 {
-#if BURNING_SHIP_STORE_AVX2
+#if defined(__x86_64__) || defined(__i386__)
     if (const IndexedColors::Planes* planes = colors.SmallPlanes();
         planes != nullptr && size >= 32 && CpuHasAvx2()) {
         StoreShuffled(in, size, *planes, out);
