@@ -8,6 +8,9 @@
 
 namespace toolkit {
 
+namespace {
+
+// One table lookup a pixel, whatever the CPU and the colours.
 void StoreIndexedByLookup(const std::uint8_t* in, std::size_t size, const IndexedColors& colors,
                           Pixel* out)
 {
@@ -16,8 +19,6 @@ void StoreIndexedByLookup(const std::uint8_t* in, std::size_t size, const Indexe
         out[i] = pixel == IndexedColors::Keep() ? out[i] : pixel;
     }
 }
-
-namespace {
 
 // A shuffle looks up 16 entries, by the low 4 bits of each index byte, and gives 0 where the byte
 // has its top bit set. Indices 0 to 31 plus 0x60 (saturating) keep their low 5 bits below the top
@@ -43,8 +44,8 @@ __attribute__((target("avx2"))) inline __m256i Look(__m256i lo, __m256i hi, __m2
 __attribute__((target("avx2"))) inline void StoreKeeping(__m256i* to, __m256i pixels)
 {
     const __m256 now = _mm256_castsi256_ps(_mm256_loadu_si256(to));
-    const __m256 mixed = _mm256_castsi256_ps(pixels);
-    _mm256_storeu_si256(to, _mm256_castps_si256(_mm256_blendv_ps(mixed, now, mixed)));
+    const __m256 fresh = _mm256_castsi256_ps(pixels);
+    _mm256_storeu_si256(to, _mm256_castps_si256(_mm256_blendv_ps(fresh, now, fresh)));
 }
 
 // The 32 pixels of indices in[0 .. 31] to out[0 .. 31].

@@ -14,8 +14,4 @@ namespace toolkit {
 void StoreIndexed(const std::uint8_t* in, std::size_t size, const IndexedColors& colors,
                   Pixel* out);
 
-// The same by table lookups, one pixel after another, whatever the CPU and the colours.
-void StoreIndexedByLookup(const std::uint8_t* in, std::size_t size, const IndexedColors& colors,
-                          Pixel* out);
-
 } // namespace toolkit

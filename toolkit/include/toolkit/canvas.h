@@ -38,7 +38,7 @@ public:
 
 private:
     std::array<Pixel, 256> pixels_{};
-    alignas(32) Planes planes_{};
+    Planes planes_{};
     bool small_ = false;
 };
 
