@@ -259,6 +259,72 @@ TEST_F(CanvasTest, RowsWriteAsSetPixelDoesWithinTheirArea)
     }
 }
 
+// Rows by index give each pixel its colour, or leave it, as the table says, for tables that the
+// byte shuffles take (up to 32 colours) and tables they do not, at every alignment of a row and
+// its ends, over pixels that all differ.
+TEST_F(CanvasTest, RowsByIndexLookUpEveryIndexAsTheTableSays)
+{
+    form_->SetClientWidth(140);
+    box_->SetWidth(110);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    // Indices within the table only, mostly within it, or past it (where there is a past).
+    enum class Indices { Within, Mixed, Past };
+    const auto index = [&next](Indices kind, std::size_t size) {
+        const std::uint8_t any = next();
+        if (kind == Indices::Past && size < 256) {
+            return static_cast<std::uint8_t>(size + any % (256 - size));
+        }
+        if (kind == Indices::Mixed && any % 8 == 0) {
+            return any;
+        }
+        return static_cast<std::uint8_t>(any % size);
+    };
+    const std::size_t sizes[] = {1, 16, 31, 32, 33, 256};
+    const std::size_t widths[] = {1, 31, 32, 33, 47, 64, 65, 97, 130};
+    for (const std::size_t size : sizes) {
+        for (const bool keeps : {false, true}) {
+            std::vector<TColor> table;
+            for (std::size_t i = 0; i < size; ++i) {
+                table.push_back(keeps && i % 5 == 3 ? clNone : RGBToColor(next(), next(), next()));
+            }
+            const IndexedColors colors(table);
+            for (const Indices kind : {Indices::Within, Indices::Mixed, Indices::Past}) {
+                for (const std::size_t width : widths) {
+                    for (const int x : {0, 3, -5, 40}) {
+                        std::vector<std::uint8_t> indices(width);
+                        for (std::uint8_t& i : indices) {
+                            i = index(kind, size);
+                        }
+                        std::vector<TColor> before(110);
+                        for (TColor& color : before) {
+                            color = RGBToColor(next(), next(), next());
+                        }
+                        const int y = static_cast<int>(width % 8);
+                        canvas_.SetPixels(0, y, before);
+                        canvas_.Rows({0, 0, 110, 8}).SetPixels(x, y, indices, colors);
+                        for (int column = 0; column < 110; ++column) {
+                            const auto i = static_cast<std::size_t>(column - x);
+                            const Pixel pixel = column >= x && i < width ? colors[indices[i]]
+                                                                         : IndexedColors::Keep();
+                            ASSERT_EQ(At(5 + column, 4 + y),
+                                      pixel == IndexedColors::Keep()
+                                          ? before[static_cast<std::size_t>(column)]
+                                          : ToColor(pixel))
+                                << "column " << column << ", " << size << " colours"
+                                << (keeps ? " with keeps" : "") << ", indices "
+                                << static_cast<int>(kind) << ", width " << width << " from " << x;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CanvasTest, IndexedColorsTakeAtMost256)
 {
     const std::vector<TColor> most(256, kRed);

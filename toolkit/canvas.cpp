@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/canvas.h"
 
+#include "indexed_store.h"
 #include "toolkit/surface.h"
 
 #include <algorithm>
@@ -19,6 +20,13 @@ IndexedColors::IndexedColors(std::span<const TColor> colors)
     for (std::size_t i = 0; i < colors.size(); ++i) {
         pixels_[i] = colors[i] == clNone ? Keep() : ToPixel(colors[i]);
     }
+    for (std::size_t i = 0; i < planes_[0].size(); ++i) {
+        for (std::size_t b = 0; b < planes_.size(); ++b) {
+            planes_[b][i] = static_cast<std::uint8_t>(pixels_[i] >> (8 * b));
+        }
+    }
+    small_ = std::all_of(pixels_.begin() + planes_[0].size(), pixels_.end(),
+                         [](Pixel pixel) { return pixel == Keep(); });
 }
 
 CanvasRows::CanvasRows(const SurfaceRows& rows, int deviceLeft, int deviceTop)
@@ -65,11 +73,7 @@ void CanvasRows::SetPixels(int x, int y, std::span<const std::uint8_t> indices,
     std::size_t first = 0;
     std::size_t last = 0;
     Pixel* const out = Place(x, y, indices.size(), first, last);
-    const std::uint8_t* const in = indices.data() + first;
-    for (std::size_t i = 0; i < last - first; ++i) {
-        const Pixel pixel = colors[in[i]];
-        out[i] = pixel == IndexedColors::Keep() ? out[i] : pixel;
-    }
+    StoreIndexed(indices.data() + first, last - first, colors, out);
 }
 
 int TCanvas::Width() const

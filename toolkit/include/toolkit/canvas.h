@@ -30,8 +30,16 @@ public:
     // No pixel of the surface has a bit above its 24 colour bits set.
     [[nodiscard]] static constexpr Pixel Keep() { return 0xFF000000U; }
 
+    // The pixels of indices 0 to 31 byte by byte: byte b of pixel i is at [b][i]. What a lookup
+    // by byte shuffles reads.
+    using Planes = std::array<std::array<std::uint8_t, 32>, 4>;
+    // The planes, while every index from 32 on keeps its pixel; null otherwise.
+    [[nodiscard]] const Planes* SmallPlanes() const { return small_ ? &planes_ : nullptr; }
+
 private:
     std::array<Pixel, 256> pixels_{};
+    Planes planes_{};
+    bool small_ = false;
 };
 
 // Whole rows of one area of a canvas, for a drawing of many rows: the clip and the place on the
