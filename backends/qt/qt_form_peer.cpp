@@ -239,12 +239,26 @@ private:
 namespace {
 
 // A form is a frame to assistive technologies, as the windows of other toolkits are; Qt would
-// call a plain top-level widget a filler.
+// call a plain top-level widget a filler. On the screen it is the whole client area, its frame's
+// where the form window is embedded in one.
+class FormAccessibleWidget : public QAccessibleWidget {
+public:
+    explicit FormAccessibleWidget(QWidget* window) : QAccessibleWidget(window, QAccessible::Window)
+    {}
+
+    [[nodiscard]] QRect rect() const override
+    {
+        const QWindow* handle = widget()->windowHandle();
+        const QWindow* frame = handle == nullptr ? nullptr : handle->parent();
+        return frame == nullptr ? QAccessibleWidget::rect() : frame->geometry();
+    }
+};
+
 QAccessibleInterface* FormAccessible(const QString& /*className*/, QObject* object)
 {
     auto* window = dynamic_cast<FormWindow*>(object);
     // Qt owns the interfaces it is given.
-    return window == nullptr ? nullptr : new QAccessibleWidget(window, QAccessible::Window);
+    return window == nullptr ? nullptr : new FormAccessibleWidget(window);
 }
 
 } // namespace

@@ -45,10 +45,15 @@ TEST_F(AccessibilityTest, PressActionOfTheButtonInTheFrameDrawsThePicture)
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     Start();
     const LoadedMainWindow loaded = LoadMainWindow();
-    EXPECT_EQ(
-        RunClient({"press", std::to_string(program_->Pid()), loaded.caption, loaded.buttonCaption},
-                  output),
-        0)
+    const auto size = [](int width, int height) {
+        return std::to_string(width) + "x" + std::to_string(height);
+    };
+    const toolkit::Rect& button = Layout().button;
+    EXPECT_EQ(RunClient({"press", std::to_string(program_->Pid()), loaded.caption,
+                         size(Layout().clientWidth, Layout().clientHeight), loaded.buttonCaption,
+                         size(button.Width(), button.Height())},
+                        output),
+              0)
         << output;
     std::cout << output;
     ExpectPicture();

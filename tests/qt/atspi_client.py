@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # An assistive technology's view of the program through AT-SPI: turns accessibility on for the
 # session (as a screen reader does), or finds the program's application by its process id, writes
-# its tree to standard error, checks the frame and the button, and does the button's press action.
-# Usage: atspi_client.py enable | atspi_client.py press PID FRAME BUTTON
+# its tree to standard error, checks the frame and the button (names, roles, sizes on the screen),
+# and does the button's press action.
+# Usage: atspi_client.py enable | atspi_client.py press PID FRAME WxH BUTTON WxH
 import os
 import sys
 import time
@@ -63,17 +64,26 @@ def walk(node, depth, found):
             walk(child, depth + 1, found)
 
 
-def press(pid, frame, button):
+def check_size(node, what, size):
+    extents = node.get_extents(Atspi.CoordType.SCREEN)
+    if f"{extents.width}x{extents.height}" != size:
+        fail(f"{what} is {extents.width}x{extents.height} on the screen, not {size}")
+
+
+def press(pid, frame, frame_size, button, button_size):
     app = application_of(pid, 20)
     found = []
     walk(app, 0, found)
-    if not any(role == "frame" and name == frame for role, name, _, _ in found):
+    frames = [n for role, name, _, n in found if role == "frame" and name == frame]
+    if not frames:
         fail(f"no frame \"{frame}\"")
+    check_size(frames[0], f"the frame \"{frame}\"", frame_size)
     buttons = [(n, actions) for role, name, actions, n in found
                if role == "push button" and name == button]
     if not buttons:
         fail(f"no push button \"{button}\"")
     node, actions = buttons[0]
+    check_size(node, f"the button \"{button}\"", button_size)
     if "Press" not in actions:
         fail(f"the button has no press action: {actions}")
     if not node.do_action(actions.index("Press")):
@@ -83,7 +93,7 @@ def press(pid, frame, button):
 if __name__ == "__main__":
     if sys.argv[1:] == ["enable"]:
         enable()
-    elif len(sys.argv) == 5 and sys.argv[1] == "press":
-        press(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif len(sys.argv) == 7 and sys.argv[1] == "press":
+        press(int(sys.argv[2]), *sys.argv[3:])
     else:
-        fail("usage: atspi_client.py enable | atspi_client.py press PID FRAME BUTTON")
+        fail("usage: atspi_client.py enable | atspi_client.py press PID FRAME WxH BUTTON WxH")
