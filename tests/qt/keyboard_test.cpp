@@ -18,15 +18,7 @@ protected:
     // The button as the screen shows it once two grabs in a row agree.
     [[nodiscard]] Capture SettledButton() const
     {
-        Capture last;
-        return client_->WaitFor(
-            Layout().button,
-            [&](const Capture& c) {
-                const bool same = c.pixels == last.pixels;
-                last = c;
-                return same;
-            },
-            kWindowTimeout);
+        return client_->WaitForSettled(Layout().button, kWindowTimeout);
     }
 };
 

@@ -29,15 +29,7 @@ protected:
     // The button as the screen shows it once two grabs in a row agree, its look settled.
     [[nodiscard]] Capture SettledButton() const
     {
-        Capture last;
-        return client_->WaitFor(
-            Layout().button,
-            [&](const Capture& c) {
-                const bool same = c.pixels == last.pixels;
-                last = c;
-                return same;
-            },
-            kWindowTimeout);
+        return client_->WaitForSettled(Layout().button, kWindowTimeout);
     }
 
     // Waits until the button no longer looks as before; returns what it shows then.

@@ -260,3 +260,17 @@ Capture XTestClient::WaitFor(const toolkit::Rect& rect,
     }
     return capture;
 }
+
+Capture XTestClient::WaitForSettled(const toolkit::Rect& rect,
+                                    std::chrono::milliseconds timeout) const
+{
+    Capture last;
+    return WaitFor(
+        rect,
+        [&](const Capture& capture) {
+            const bool same = capture.pixels == last.pixels;
+            last = capture;
+            return same;
+        },
+        timeout);
+}

@@ -68,6 +68,8 @@ public:
     // Grabs until the check passes or the timeout ends; returns the last grab.
     Capture WaitFor(const toolkit::Rect& rect, const std::function<bool(const Capture&)>& check,
                     std::chrono::milliseconds timeout) const;
+    // Grabs until two grabs in a row agree, the drawing there settled, or the timeout ends.
+    Capture WaitForSettled(const toolkit::Rect& rect, std::chrono::milliseconds timeout) const;
 
 private:
     [[nodiscard]] std::vector<unsigned long> WindowsOf(pid_t pid) const;
