@@ -307,25 +307,30 @@ TEST(PoolTest, WokenAheadWorkersSleepAgainWhenNoRunComes)
         before.push_back(id);
     }
     Pool pool(3);
+    // Whether every thread started since, the 3 workers among them, sleeps: a tool may start a
+    // thread of its own meanwhile (ThreadSanitizer does), which sleeps too.
     const auto workersAsleep = [&] {
+        int started = 0;
         int asleep = 0;
         for (const auto& [id, state] : ThreadStates()) {
-            const bool worker = std::find(before.begin(), before.end(), id) == before.end();
-            asleep += worker && state == 'S' ? 1 : 0;
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                ++started;
+                asleep += state == 'S' ? 1 : 0;
+            }
         }
-        return asleep;
+        return started >= 3 && asleep == started;
     };
     const auto settle = [&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (workersAsleep() != 3 && std::chrono::steady_clock::now() < deadline) {
+        while (!workersAsleep() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return workersAsleep();
     };
-    ASSERT_EQ(settle(), 3) << "the workers sleep from the start";
+    ASSERT_TRUE(settle()) << "the workers sleep from the start";
     for (int wake = 0; wake < 3; ++wake) {
         pool.Wake();
-        EXPECT_EQ(settle(), 3) << "after wake " << wake;
+        EXPECT_TRUE(settle()) << "after wake " << wake;
     }
     std::atomic<int> arrived{0};
     std::atomic<bool> together{true};
