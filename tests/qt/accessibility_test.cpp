@@ -2,7 +2,7 @@
 // The Qt program as an assistive technology sees it on the AT-SPI bus of a private session bus
 // (the suite runs under dbus-run-session): the frame and its button with its press action, and
 // the action draws the picture.
-#include "loaded_main_window.h"
+#include "atspi_press.h"
 #include "program_process.h"
 #include "real_window_fixture.h"
 
@@ -44,17 +44,7 @@ TEST_F(AccessibilityTest, PressActionOfTheButtonInTheFrameDrawsThePicture)
     ASSERT_EQ(RunClient({"enable"}, output), 0) << output;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     Start();
-    const LoadedMainWindow loaded = LoadMainWindow();
-    const auto size = [](int width, int height) {
-        return std::to_string(width) + "x" + std::to_string(height);
-    };
-    const toolkit::Rect& button = Layout().button;
-    EXPECT_EQ(RunClient({"press", std::to_string(program_->Pid()), loaded.caption,
-                         size(Layout().clientWidth, Layout().clientHeight), loaded.buttonCaption,
-                         size(button.Width(), button.Height())},
-                        output),
-              0)
-        << output;
+    EXPECT_EQ(RunClient(AtspiPressArguments(program_->Pid()), output), 0) << output;
     std::cout << output;
     ExpectPicture();
 }

@@ -3,6 +3,7 @@
 // rendering in software under its desktop shell. The button is pressed through AT-SPI (the suite
 // runs under dbus-run-session); the compositor tells where it placed the window, under which title
 // and application id, and its screenshot shows what the program drew there.
+#include "atspi_press.h"
 #include "expected_picture.h"
 #include "image.h"
 #include "loaded_main_window.h"
@@ -249,11 +250,7 @@ TEST_P(WaylandTest, TheWindowShowsThePictureAfterThePressUnderItsApplicationId)
     ASSERT_EQ(window->opaque.Width(), loaded.clientWidth);
     ASSERT_EQ(window->opaque.Height(), loaded.clientHeight);
 
-    EXPECT_EQ(
-        RunClient({"press", std::to_string(program.Pid()), loaded.caption, loaded.buttonCaption},
-                  output),
-        0)
-        << output;
+    EXPECT_EQ(RunClient(AtspiPressArguments(program.Pid()), output), 0) << output;
     int differences = -1;
     while ((differences = PictureDifferences(weston->Screenshot(), window->opaque)) != 0 &&
            std::chrono::steady_clock::now() < deadline + kTimeout) {
