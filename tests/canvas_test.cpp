@@ -22,25 +22,33 @@ using namespace toolkit;
 constexpr TColor kRed = RGBToColor(255, 0, 0);
 constexpr TColor kBlue = RGBToColor(0, 0, 255);
 
-class CanvasTest : public ::testing::Test {
-protected:
-    CanvasTest()
+// A 40 x 30 form with a 10 x 8 paint box at (5, 4): the fixture's, and twins that draw the same
+// pixels another way to compare with.
+struct BoxOnForm {
+    BoxOnForm()
     {
-        form_->SetClientWidth(40);
-        form_->SetClientHeight(30);
-        box_->SetParent(form_);
-        box_->SetLeft(5);
-        box_->SetTop(4);
-        box_->SetWidth(10);
-        box_->SetHeight(8);
+        form->SetClientWidth(40);
+        form->SetClientHeight(30);
+        box->SetParent(form);
+        box->SetLeft(5);
+        box->SetTop(4);
+        box->SetWidth(10);
+        box->SetHeight(8);
     }
 
+    TApplication app{std::make_unique<MemoryWidgetSet>()};
+    TForm* form = new TForm(&app);        // NOLINT: app owns it
+    TPaintBox* box = new TPaintBox(form); // NOLINT: the form owns it
+};
+
+class CanvasTest : public ::testing::Test {
+protected:
     // The client pixel at (x, y) as a TColor.
     [[nodiscard]] TColor At(int x, int y) const { return ToColor(form_->ClientSurface().At(x, y)); }
 
-    TApplication app_{std::make_unique<MemoryWidgetSet>()};
-    TForm* form_ = new TForm(&app_);        // NOLINT: app_ owns it
-    TPaintBox* box_ = new TPaintBox(form_); // NOLINT: the form owns it
+    BoxOnForm main_;
+    TForm* form_ = main_.form;
+    TPaintBox* box_ = main_.box;
     TCanvas& canvas_ = *box_->Canvas();
 };
 
@@ -136,17 +144,9 @@ TEST_F(CanvasTest, ClipRectIsThePartOfTheBoxOnTheSurface)
 // skipped, and marks the same part of the surface changed.
 TEST_F(CanvasTest, SetPixelsWritesAsSetPixelDoes)
 {
-    TApplication app{std::make_unique<MemoryWidgetSet>()};
-    auto* form = new TForm(&app); // NOLINT: app owns it
-    form->SetClientWidth(40);
-    form->SetClientHeight(30);
-    auto* box = new TPaintBox(form); // NOLINT: the form owns it
-    box->SetParent(form);
-    box->SetLeft(5);
-    box->SetTop(4);
-    box->SetWidth(10);
-    box->SetHeight(8);
-    TCanvas& pixelwise = *box->Canvas();
+    const BoxOnForm twin;
+    TForm* form = twin.form;
+    TCanvas& pixelwise = *twin.box->Canvas();
 
     const std::vector<TColor> colors{kRed,   kRed,   clNone, kBlue, kBlue, kBlue,
                                      clNone, clNone, kRed,   kBlue, kBlue, kRed};
@@ -214,16 +214,9 @@ TEST_F(CanvasTest, RowsWriteAsSetPixelDoesWithinTheirArea)
                             {2'000'000'000, 5}};
     for (const bool byIndex : {false, true}) {
         for (const Case& c : cases) {
-            TApplication app{std::make_unique<MemoryWidgetSet>()};
-            auto* form = new TForm(&app); // NOLINT: app owns it
-            form->SetClientWidth(40);
-            form->SetClientHeight(30);
-            auto* box = new TPaintBox(form); // NOLINT: the form owns it
-            box->SetParent(form);
-            box->SetLeft(5);
-            box->SetTop(4);
-            box->SetWidth(10);
-            box->SetHeight(8);
+            const BoxOnForm twin;
+            TForm* form = twin.form;
+            TPaintBox* box = twin.box;
             box->Canvas()->Rectangle(0, 0, 0, 0); // obtains the surface
             static_cast<void>(form->ClientSurface().TakeDirty());
             canvas_.Rectangle(0, 0, 0, 0);
