@@ -159,27 +159,6 @@ Image CaptureClient(HWND window)
     return image;
 }
 
-// The paint area after a click at the form's stored size, as the pixel-centre rule shows it at
-// dpi: each device pixel the colour of the logical pixel under its centre, the form's face
-// outside the paint area. Two device pixels around its scaled bounds, its edges too.
-Image ExpectedAround(const Rect& device, int dpi, std::uint32_t face)
-{
-    const MainLayout& layout = StoredMainLayout();
-    const Rect shown = ShownPaintArea(layout.clientWidth, layout.clientHeight);
-    const Image picture = ExpectedPaintArea(layout.clientWidth, layout.clientHeight);
-    Image image{device.Width(), device.Height(), {}};
-    for (int y = device.top; y < device.bottom; ++y) {
-        for (int x = device.left; x < device.right; ++x) {
-            const int logicalX = Source(x, dpi);
-            const int logicalY = Source(y, dpi);
-            image.pixels.push_back(shown.Contains(logicalX, logicalY)
-                                       ? picture.At(logicalX - shown.left, logicalY - shown.top)
-                                       : face);
-        }
-    }
-    return image;
-}
-
 class WineDpiChangeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -317,7 +296,11 @@ TEST_F(WineDpiChangeTest, FollowsEachDpiAndComesBackAsItStarted)
         const Rect around =
             Rect{scaled.left - 2, scaled.top - 2, scaled.right + 2, scaled.bottom + 2}.Intersect(
                 {0, 0, shown.width, shown.height});
-        EXPECT_EQ(Differences(Crop(shown, around), ExpectedAround(around, dpi, face)), 0)
+        EXPECT_EQ(Differences(Crop(shown, around),
+                              ExpectedScaledPicture(
+                                  around, layout.clientWidth, layout.clientHeight,
+                                  [dpi](int device) { return Source(device, dpi); }, face)),
+                  0)
             << "the picture by the pixel-centre rule";
     }
 

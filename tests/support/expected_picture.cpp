@@ -50,3 +50,21 @@ Image ExpectedPaintArea(int clientWidth, int clientHeight)
     }
     return image;
 }
+
+Image ExpectedScaledPicture(const toolkit::Rect& device, int clientWidth, int clientHeight,
+                            const std::function<int(int)>& source, std::uint32_t background)
+{
+    const toolkit::Rect shown = ShownPaintArea(clientWidth, clientHeight);
+    const Image picture = ExpectedPaintArea(clientWidth, clientHeight);
+    Image image{device.Width(), device.Height(), {}};
+    for (int y = device.top; y < device.bottom; ++y) {
+        for (int x = device.left; x < device.right; ++x) {
+            const int clientX = source(x);
+            const int clientY = source(y);
+            image.pixels.push_back(shown.Contains(clientX, clientY)
+                                       ? picture.At(clientX - shown.left, clientY - shown.top)
+                                       : background);
+        }
+    }
+    return image;
+}

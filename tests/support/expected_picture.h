@@ -7,6 +7,7 @@
 #include "image.h"
 
 #include <cstdint>
+#include <functional>
 
 // Paint-area pixel (x, y), as 0x00RRGGBB, after a click at this client size.
 [[nodiscard]] std::uint32_t ExpectedPixel(int x, int y, int clientWidth, int clientHeight);
@@ -17,3 +18,10 @@
 
 // Where the shown part lies, in client coordinates; empty when the client area hides it all.
 [[nodiscard]] toolkit::Rect ShownPaintArea(int clientWidth, int clientHeight);
+
+// The shown paint area over a rectangle of device pixels on a scaled display, by the pixel-centre
+// rule: each device pixel the colour of the client pixel under its centre, source(device
+// coordinate) giving that client coordinate; background outside the shown paint area.
+[[nodiscard]] Image ExpectedScaledPicture(const toolkit::Rect& device, int clientWidth,
+                                          int clientHeight, const std::function<int(int)>& source,
+                                          std::uint32_t background);

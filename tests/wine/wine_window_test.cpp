@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -230,27 +229,6 @@ protected:
         ::testing::TempDir() + "burning-ship-prefix-" + std::to_string(GetParam());
 };
 
-// The paint area's part of a device rectangle, at a logical client size, as the pixel-centre rule
-// shows it: each device pixel the colour of the logical pixel under its centre, the background
-// outside the paint area.
-Image ScaledPicture(const Rect& device, int clientWidth, int clientHeight,
-                    const std::function<int(int)>& source, std::uint32_t background)
-{
-    const Rect shown = ShownPaintArea(clientWidth, clientHeight);
-    const Image picture = ExpectedPaintArea(clientWidth, clientHeight);
-    Image image{device.Width(), device.Height(), {}};
-    for (int y = device.top; y < device.bottom; ++y) {
-        for (int x = device.left; x < device.right; ++x) {
-            const int logicalX = source(x);
-            const int logicalY = source(y);
-            image.pixels.push_back(shown.Contains(logicalX, logicalY)
-                                       ? picture.At(logicalX - shown.left, logicalY - shown.top)
-                                       : background);
-        }
-    }
-    return image;
-}
-
 // Dark pixels: the caption's ink, not the face, the frame or the background.
 Rect InkBounds(const Capture& capture, const Rect& within)
 {
@@ -338,7 +316,8 @@ TEST_P(WineDpiTest, LaysOutAndDrawsAtTheDisplaysScale)
         const Rect device =
             Rect{around.left - 2, around.top - 2, around.right + 2, around.bottom + 2}.Intersect(
                 {0, 0, client_->Place().width, client_->Place().height});
-        const Image expected = ScaledPicture(device, clientWidth, clientHeight, source, background);
+        const Image expected =
+            ExpectedScaledPicture(device, clientWidth, clientHeight, source, background);
         const Capture shown = client_->WaitFor(
             device, [&](const Capture& c) { return Differences(c, expected) == 0; },
             launch_.pictureTimeout);
