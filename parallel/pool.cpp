@@ -283,4 +283,14 @@ int Pool::Run(int threads, FunctionRef<void(int)> task)
     return ran;
 }
 
+void ForEachBand(Pool& pool, int begin, int end, int bandRows, FunctionRef<void(int, int)> body)
+{
+    std::atomic<int> next{begin};
+    pool.Run(pool.Threads(), [&](int /*worker*/) {
+        for (int first = next.fetch_add(bandRows); first < end; first = next.fetch_add(bandRows)) {
+            body(first, std::min(first + bandRows, end));
+        }
+    });
+}
+
 } // namespace parallel

@@ -339,6 +339,32 @@ TEST(PoolTest, WokenAheadWorkersSleepAgainWhenNoRunComes)
 }
 #endif
 
+// Every row of the range in exactly one band, the bands whole but the last, on any number of
+// threads.
+TEST(PoolTest, ForEachBandCoversEachRowOnce)
+{
+    struct Case {
+        int workers;
+        int begin;
+        int end;
+        int band;
+    };
+    for (const Case c : {Case{0, 0, 10, 4}, Case{3, 0, 64, 16}, Case{3, 5, 106, 16},
+                         Case{3, 7, 7, 16}, Case{2, -20, 3, 1}}) {
+        Pool pool(c.workers);
+        std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.end - c.begin + 1));
+        parallel::ForEachBand(pool, c.begin, c.end, c.band, [&](int first, int last) {
+            EXPECT_TRUE(last - first == c.band || last == c.end) << first << " to " << last;
+            for (int row = first; row < last; ++row) {
+                ++seen[static_cast<std::size_t>(row - c.begin)];
+            }
+        });
+        for (int row = c.begin; row < c.end; ++row) {
+            EXPECT_EQ(seen[static_cast<std::size_t>(row - c.begin)], 1) << "row " << row;
+        }
+    }
+}
+
 TEST(PoolTest, TheProcessPoolFollowsTheUsableCpus)
 {
     EXPECT_GE(parallel::UsableCpus(), 1);

@@ -4,7 +4,6 @@
 #include "parallel/pool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <stdexcept>
 
 namespace toolkit {
@@ -124,13 +123,7 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
     if (Area(clipped) < kShared) {
         fillRows(0, rows);
     } else {
-        parallel::Pool& pool = parallel::Pool::Process();
-        std::atomic<int> next{0};
-        pool.Run(pool.Threads(), [&](int /*worker*/) {
-            for (int top = next.fetch_add(kBandRows); top < rows; top = next.fetch_add(kBandRows)) {
-                fillRows(top, std::min(top + kBandRows, rows));
-            }
-        });
+        parallel::ForEachBand(parallel::Pool::Process(), 0, rows, kBandRows, fillRows);
     }
     dirty_ = dirty_.Union(clipped);
 }

@@ -13,7 +13,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -67,14 +66,7 @@ void CopyOpaque(const Surface& surface, const QRect& from, QImage& image, QPoint
         copyRows(0, rows);
         return;
     }
-    parallel::Pool& pool = parallel::Pool::Process();
-    std::atomic<int> next{0};
-    pool.Run(pool.Threads(), [&](int /*worker*/) {
-        for (int first = next.fetch_add(kBandRows); first < rows;
-             first = next.fetch_add(kBandRows)) {
-            copyRows(first, std::min(first + kBandRows, rows));
-        }
-    });
+    parallel::ForEachBand(parallel::Pool::Process(), 0, rows, kBandRows, copyRows);
 }
 
 // Where the painter draws straight into an image of Qt's raster engine (a backing store's, at

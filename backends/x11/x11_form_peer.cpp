@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -262,14 +261,7 @@ void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
             copyRows(top, bottom);
             return;
         }
-        parallel::Pool& pool = parallel::Pool::Process();
-        std::atomic<int> next{top};
-        pool.Run(pool.Threads(), [&](int /*worker*/) {
-            for (int first = next.fetch_add(kCopyBandRows); first < bottom;
-                 first = next.fetch_add(kCopyBandRows)) {
-                copyRows(first, std::min(first + kCopyBandRows, bottom));
-            }
-        });
+        parallel::ForEachBand(parallel::Pool::Process(), top, bottom, kCopyBandRows, copyRows);
         return;
     }
     for (int y = top; y < bottom; ++y) {

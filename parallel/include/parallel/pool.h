@@ -97,4 +97,8 @@ private:
     std::atomic<int> limit_{0};
 };
 
+// Rows [begin, end) handed out in bands of bandRows to all of the pool's threads:
+// body(first, last) for each band, rows first to last - 1.
+void ForEachBand(Pool& pool, int begin, int end, int bandRows, FunctionRef<void(int, int)> body);
+
 } // namespace parallel
