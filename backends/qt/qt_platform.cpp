@@ -3,11 +3,15 @@
 
 #include "toolkit/exceptions.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -24,6 +28,30 @@ std::string Environment(const char* name)
     return value == nullptr ? std::string() : std::string(value);
 }
 
+// Qt draws its windows in the screen's default visual, and only in TrueColor of 16 bits or more:
+// on another it paints nothing at all.
+bool DrawsInTrueColour(xcb_connection_t* connection, int screenNumber)
+{
+    auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screen.rem != 0; ++i) {
+        xcb_screen_next(&screen);
+    }
+    if (screen.rem == 0) {
+        return false;
+    }
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem != 0;
+         xcb_depth_next(&depth)) {
+        for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem != 0;
+             xcb_visualtype_next(&type)) {
+            if (type.data->visual_id == screen.data->root_visual) {
+                return type.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                       depth.data->depth >= 16;
+            }
+        }
+    }
+    return false;
+}
+
 // Connects to the X server as Qt's xcb plugin would; the reason it cannot, else nothing.
 std::optional<std::string> ProbeX(QtPlatform& platform)
 {
@@ -31,13 +59,39 @@ std::optional<std::string> ProbeX(QtPlatform& platform)
     if (platform.display.empty()) {
         return "DISPLAY is not set";
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error != 0) {
-        return "cannot open the X display \"" + platform.display + "\"";
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    std::optional<std::string> failure;
+    if (xcb_connection_has_error(connection) != 0) {
+        failure = "cannot open the X display \"" + platform.display + "\"";
+    } else if (!DrawsInTrueColour(connection, screen)) {
+        failure = "the X display \"" + platform.display +
+                  "\" has no TrueColor default visual of 16 bits or more, which Qt draws with "
+                  "(the program's X11 build draws on any visual)";
     }
-    return std::nullopt;
+    xcb_disconnect(connection);
+    return failure;
+}
+
+// A compositor that accepts a connection but never reads from it would keep Qt waiting for
+// ever: one round trip first, wl_display.sync, whose callback any compositor sends at once.
+bool Answers(int socket)
+{
+    constexpr std::uint32_t kDisplay = 1;  // the wl_display object
+    constexpr std::uint32_t kCallback = 2; // the first id a client makes
+    constexpr std::uint32_t kSync = 0;     // wl_display's request
+    constexpr std::uint32_t kSize = 12;    // bytes, header included
+    const std::array<std::uint32_t, 3> sync{kDisplay, kSize << 16U | kSync, kCallback};
+    if (send(socket, sync.data(), sizeof(sync), MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof(sync))) {
+        return false;
+    }
+    constexpr auto kPatience = std::chrono::seconds(3);
+    pollfd wait{socket, POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) != 1) {
+        return false;
+    }
+    std::array<char, 64> reply{};
+    return recv(socket, reply.data(), reply.size(), 0) > 0;
 }
 
 // Connects to the compositor's socket as libwayland-client would, by the same rules: a name
@@ -72,11 +126,15 @@ std::optional<std::string> ProbeWayland(QtPlatform& platform)
     const bool connected =
         socket >= 0 &&
         connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    const bool answered = connected && Answers(socket);
     if (socket >= 0) {
         close(socket);
     }
     if (!connected) {
         return "cannot connect to the Wayland display \"" + path + "\"";
+    }
+    if (!answered) {
+        return "the Wayland display \"" + path + "\" does not answer";
     }
     return std::nullopt;
 }
@@ -120,16 +178,24 @@ std::vector<std::string> Candidates()
 QtPlatform ChooseQtPlatform()
 {
     std::string tried;
+    std::optional<QtPlatform> chosen;
     for (std::string& name : Candidates()) {
         QtPlatform platform{std::move(name), {}, false};
         const std::optional<std::string> failure = Probe(platform);
-        if (!failure) {
-            return platform;
+        if (failure) {
+            tried += (tried.empty() ? "" : "; ") + platform.plugin + ": " + *failure;
+        } else if (!chosen) {
+            chosen = std::move(platform);
+        } else {
+            // Qt tries the rest in turn should the first not start.
+            chosen->plugin += ";" + platform.plugin;
         }
-        tried += (tried.empty() ? "" : "; ") + platform.plugin + ": " + *failure;
     }
-    throw Exception("cannot open a display (" +
-                    (tried.empty() ? "QT_QPA_PLATFORM names none" : tried) + ")");
+    if (!chosen) {
+        throw Exception("cannot open a display (" +
+                        (tried.empty() ? "QT_QPA_PLATFORM names none" : tried) + ")");
+    }
+    return *std::move(chosen);
 }
 
 } // namespace toolkit

@@ -9,14 +9,17 @@
 namespace toolkit {
 
 struct QtPlatform {
-    std::string plugin;  // as Qt's -platform argument takes it: "wayland", "xcb:option", ...
-    std::string display; // the display it connects to, for messages: ":1", "wayland-0"
+    // As Qt's -platform argument takes it: "wayland", "xcb:option", or a ;-separated list of
+    // them that Qt tries in turn.
+    std::string plugin;
+    std::string display; // the display of the first, for messages: ":1", "wayland-0"
     bool wayland = false;
 };
 
 // QT_QPA_PLATFORM when set (each of its ;-separated names in turn), else the Wayland compositor
-// that WAYLAND_DISPLAY names, then the X server that DISPLAY names. Throws Exception when none of
-// them can be reached.
+// that WAYLAND_DISPLAY names, then the X server that DISPLAY names: the first that answers and
+// those after it that do. Plugins without a display of their own are left to Qt to try. Throws
+// Exception when none of them can be reached.
 [[nodiscard]] QtPlatform ChooseQtPlatform();
 
 } // namespace toolkit

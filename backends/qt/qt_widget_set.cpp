@@ -4,6 +4,7 @@
 // line on standard error and status 1.
 #include "qt_widget_set.h"
 
+#include "qt_environment.h"
 #include "qt_form_peer.h"
 #include "toolkit/application.h"
 #include "toolkit/embedded_resources.h"
@@ -114,6 +115,26 @@ std::vector<char*> ArgumentPointers(std::vector<std::string>& arguments)
     return pointers;
 }
 
+// What to say should Qt lose its display, once Qt has chosen one of those it was given.
+std::string LostConnectionMessage()
+{
+    const QString platform = QGuiApplication::platformName();
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(value == nullptr ? "" : value);
+    };
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const std::string display = named("WAYLAND_DISPLAY");
+        return "lost the connection to the Wayland compositor \"" +
+               (display.empty() ? std::string("WAYLAND_SOCKET") : display) + "\"";
+    }
+    if (platform == QLatin1String("xcb")) {
+        return "lost the connection to the X server \"" + named("DISPLAY") + "\"";
+    }
+    return "lost the connection to the display of Qt's platform \"" + platform.toStdString() +
+           "\"";
+}
+
 } // namespace
 
 QtWidgetSet::QtWidgetSet()
@@ -121,10 +142,7 @@ QtWidgetSet::QtWidgetSet()
       argv_(ArgumentPointers(arguments_)), argc_(static_cast<int>(arguments_.size()))
 {
     const ProgramIdentity& identity = TApplication::Identity();
-    lostConnectionMessage =
-        platform_.wayland
-            ? "lost the connection to the Wayland compositor \"" + platform_.display + "\""
-            : "lost the connection to the X server \"" + platform_.display + "\"";
+    SettleQtEnvironment(WriteLine);
     // A display that goes away under a write would end the program by SIGPIPE, silently.
     (void)std::signal(SIGPIPE, SIG_IGN);
     qInstallMessageHandler(OnQtMessage);
@@ -135,6 +153,7 @@ QtWidgetSet::QtWidgetSet()
     QCoreApplication::setApplicationVersion(FromUtf8(identity.version));
     QGuiApplication::setDesktopFileName(FromUtf8(identity.appId));
     qt_ = std::make_unique<QApplication>(argc_, argv_.data());
+    lostConnectionMessage = LostConnectionMessage();
     QApplication::setWindowIcon(WindowIcon());
     QtFormPeer::InstallAccessibility();
 }
@@ -146,12 +165,12 @@ std::unique_ptr<FormPeer> QtWidgetSet::CreateFormPeer(TForm& form)
     return std::make_unique<QtFormPeer>(form, *this);
 }
 
+// Qt's own loop; the form's handlers quit it once the application has ended.
 void QtWidgetSet::Run(TApplication& application)
 {
     dispatching = true;
-    while (!application.Terminated()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        application.HandleEvent([&] { PresentAll(); });
+    if (!application.Terminated()) {
+        (void)QApplication::exec();
     }
     dispatching = false;
     TearDown();
@@ -203,14 +222,6 @@ void QtWidgetSet::TearDown()
         peer->DestroyWindow();
     }
     qt_.reset();
-}
-
-// What the events drew on the surfaces goes to the screen.
-void QtWidgetSet::PresentAll() const
-{
-    for (QtFormPeer* peer : peers_) {
-        peer->Form().Present();
-    }
 }
 
 std::unique_ptr<WidgetSet> CreateWidgetSet()

@@ -34,12 +34,11 @@ public:
     [[nodiscard]] std::optional<std::string_view>
     FindResource(std::string_view name) const override;
 
-    // The form windows that the event loop presents.
+    // The form windows, which go before Qt does.
     void Register(QtFormPeer& peer);
     void Unregister(const QtFormPeer& peer);
 
 private:
-    void PresentAll() const;
     void TearDown();
 
     QtPlatform platform_;

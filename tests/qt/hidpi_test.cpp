@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Qt program at device pixel ratios above 1 under Xvfb: every device pixel of the paint area
-// shows the picture pixel under its centre, nearest and never smoothed.
+// shows the picture pixel under its centre, nearest and never smoothed. Scale factors it cannot
+// honour are refused, with a line that says so, for the unscaled window.
 #include "expected_picture.h"
 #include "process_stats.h"
 #include "real_window_fixture.h"
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -42,8 +44,9 @@ int Under(int device, double scale)
     return static_cast<int>(std::floor((device + 0.5) / scale));
 }
 
-// How many device pixels whose centres lie in the shown paint area differ from the picture.
-int ScaledDifferences(const Capture& client, double scale)
+// How many device pixels whose centres lie in the shown paint area differ from the picture; the
+// first of them in *first.
+int ScaledDifferences(const Capture& client, double scale, toolkit::Point* first = nullptr)
 {
     const Rect shown = ShownPaintArea(kClientWidth, kClientHeight);
     const Image expected = ExpectedPaintArea(kClientWidth, kClientHeight);
@@ -54,6 +57,9 @@ int ScaledDifferences(const Capture& client, double scale)
             const int py = Under(y, scale);
             if (shown.Contains(px, py) &&
                 (client.At(x, y) & 0xFFFFFFU) != expected.At(px - shown.left, py - shown.top)) {
+                if (differences == 0 && first != nullptr) {
+                    *first = {x, y};
+                }
                 ++differences;
             }
         }
@@ -84,13 +90,52 @@ TEST_P(HiDpiTest, EachDevicePixelShowsThePicturePixelUnderItsCentre)
     const Capture shown = client_->WaitFor(
         Rect{0, 0, width, height},
         [&](const Capture& c) { return ScaledDifferences(c, scale) == 0; }, kWindowTimeout);
-    EXPECT_EQ(ScaledDifferences(shown, scale), 0) << "device pixels differ at scale " << scale;
+    toolkit::Point first;
+    EXPECT_EQ(ScaledDifferences(shown, scale, &first), 0)
+        << "device pixels differ at scale " << scale << ", the first at device (" << first.x
+        << ", " << first.y << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, HiDpiTest, ::testing::Values("2", "1.5", "1.25"),
                          [](const ::testing::TestParamInfo<const char*>& scale) {
                              std::string name = scale.param;
                              std::replace(name.begin(), name.end(), '.', '_');
+                             return "Scale" + name;
+                         });
+
+// Qt paints nothing scaled below 1, and at 0, a negative, an infinity or a huge factor it opens
+// no window or one that fills the address space.
+class RefusedScaleTest : public RealWindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    RefusedScaleTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
+};
+
+TEST_P(RefusedScaleTest, IsNamedAndTheWindowIsUnscaled)
+{
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_SCALE_FACTOR", GetParam(), 1);
+    Start();
+    unsetenv("QT_SCALE_FACTOR");
+    EXPECT_EQ(client_->Place().width, Layout().clientWidth);
+    EXPECT_EQ(client_->Place().height, Layout().clientHeight);
+    ClickButton();
+    ExpectPicture();
+    client_->RequestClose();
+    EXPECT_EQ(program_->Wait(kWindowTimeout), 0);
+    EXPECT_NE(program_->StandardError().find(std::string("QT_SCALE_FACTOR \"") + GetParam() +
+                                             "\" is not a scale factor from 1 to 16: using 1"),
+              std::string::npos)
+        << program_->StandardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RefusedScaleTest,
+                         ::testing::Values("0", "0.75", "0.5", "-1", "nan", "inf", "1e9", "200",
+                                           "two"),
+                         [](const ::testing::TestParamInfo<const char*>& scale) {
+                             std::string name;
+                             for (const char c : std::string(scale.param)) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+                             }
                              return "Scale" + name;
                          });
 

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "qt_surface_image.h"
+
+#include "parallel/pool.h"
+#include "toolkit/surface.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <span>
+#include <vector>
+
+namespace toolkit {
+
+namespace {
+
+// The logical pixel whose area holds the centre of device pixel `device`.
+int SourceOf(int device, qreal ratio)
+{
+    return static_cast<int>(std::floor((device + 0.5) / ratio));
+}
+
+// The first device pixel whose centre lies at or beyond logical coordinate `logical`.
+int FirstDeviceAt(int logical, qreal ratio)
+{
+    auto device = static_cast<int>(std::ceil(logical * ratio - 0.5));
+    // The product's rounding may put the estimate one off either way.
+    while (SourceOf(device - 1, ratio) >= logical) {
+        --device;
+    }
+    while (SourceOf(device, ratio) < logical) {
+        ++device;
+    }
+    return device;
+}
+
+// The device pixels whose centres fall inside the logical rectangle.
+QRect DevicesOf(const Rect& logical, qreal ratio)
+{
+    const int left = FirstDeviceAt(logical.left, ratio);
+    const int top = FirstDeviceAt(logical.top, ratio);
+    return {QPoint(left, top),
+            QPoint(FirstDeviceAt(logical.right, ratio) - 1,
+                   FirstDeviceAt(logical.bottom, ratio) - 1)};
+}
+
+// Device pixels that a logical rectangle of the window touches at all, for a paint event's.
+QRect TouchedBy(const QRect& logical, qreal ratio)
+{
+    const auto left = static_cast<int>(std::floor(logical.left() * ratio));
+    const auto top = static_cast<int>(std::floor(logical.top() * ratio));
+    const auto right = static_cast<int>(std::ceil((logical.right() + 1) * ratio));
+    const auto bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * ratio));
+    return {QPoint(left, top), QPoint(right - 1, bottom - 1)};
+}
+
+} // namespace
+
+bool SurfaceImage::Update(const Surface& surface, const Rect& dirty, qreal ratio)
+{
+    if (surface.Extent() != extent_ || ratio != ratio_ || image_.isNull()) {
+        Rebuild(surface, ratio);
+        return true;
+    }
+    const Rect changed = dirty.Intersect(extent_);
+    if (!changed.IsEmpty()) {
+        Fill(surface, DevicesOf(changed, ratio).intersected(devices_));
+    }
+    return false;
+}
+
+void SurfaceImage::Rebuild(const Surface& surface, qreal ratio)
+{
+    image_ = QImage();
+    extent_ = surface.Extent();
+    ratio_ = ratio;
+    devices_ = extent_.IsEmpty() ? QRect() : DevicesOf(extent_, ratio);
+    if (devices_.isEmpty()) {
+        return;
+    }
+    QImage image(devices_.size(), QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw std::bad_alloc();
+    }
+    // Its pixels are device pixels: drawn at its own ratio, each lands on its own.
+    image.setDevicePixelRatio(ratio);
+    image_ = std::move(image);
+    Fill(surface, devices_);
+}
+
+// The opaque alpha is added that Qt's RGB32 takes for granted: a backing store with an alpha
+// channel (Wayland's, beside its decorations) keeps the top byte, and the surface's is zero. A
+// picture's rows (2 MB at 816 x 632) go to the process's threads in bands: they are still awake
+// from drawing it.
+void SurfaceImage::Fill(const Surface& surface, const QRect& device)
+{
+    if (device.isEmpty()) {
+        return;
+    }
+    const std::span<const Pixel> pixels = surface.Pixels();
+    const auto extentWidth = static_cast<std::size_t>(extent_.Width());
+    std::vector<std::size_t> columns(static_cast<std::size_t>(device.width()));
+    for (int x = device.left(); x <= device.right(); ++x) {
+        columns[static_cast<std::size_t>(x - device.left())] =
+            static_cast<std::size_t>(SourceOf(x, ratio_) - extent_.left);
+    }
+    // The image's own calls stay on this thread (they count its detaches): the threads get its
+    // memory, detached once.
+    uchar* const bits = image_.bits();
+    const auto stride = static_cast<std::size_t>(image_.bytesPerLine());
+    const int left = device.left() - devices_.left();
+    const auto copyRows = [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(
+                            bits + static_cast<std::size_t>(y - devices_.top()) * stride) +
+                        left;
+            const std::span<const Pixel> source = std::span(pixels).subspan(
+                static_cast<std::size_t>(SourceOf(y, ratio_) - extent_.top) * extentWidth,
+                extentWidth);
+            for (std::size_t x = 0; x < columns.size(); ++x) {
+                row[x] = 0xFF000000U | source[columns[x]];
+            }
+        }
+    };
+    constexpr qsizetype kShared = qsizetype{1} << 16; // pixels
+    constexpr int kBandRows = 16;
+    if (qsizetype{device.width()} * device.height() < kShared) {
+        copyRows(device.top(), device.bottom() + 1);
+        return;
+    }
+    parallel::ForEachBand(parallel::Pool::Process(), device.top(), device.bottom() + 1, kBandRows,
+                          copyRows);
+}
+
+void SurfaceImage::Paint(QPainter& painter, const Surface& surface, const QRect& rect, qreal ratio)
+{
+    if (surface.Extent() != extent_ || ratio != ratio_) {
+        Rebuild(surface, ratio);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect, QColor::fromRgb(static_cast<QRgb>(surface.Background())));
+    const QRect shown = TouchedBy(rect, ratio).intersected(devices_);
+    if (shown.isEmpty()) {
+        return;
+    }
+    const QRect source = shown.translated(-devices_.topLeft());
+    painter.drawImage(QPointF(shown.left() / ratio, shown.top() / ratio), image_, source);
+}
+
+} // namespace toolkit
