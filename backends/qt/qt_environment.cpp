@@ -103,25 +103,23 @@ bool BusAnswers(const std::string& path)
     }
     bool answered = true; // a bus that refuses the connection fails at once in Qt too
     if (connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-        const std::string hello =
-            std::string(1, '\0') + "AUTH EXTERNAL " + [] {
-                std::string hex;
-                for (const char digit : std::to_string(getuid())) {
-                    constexpr std::string_view kDigits = "0123456789abcdef";
-                    hex += kDigits[static_cast<unsigned char>(digit) >> 4U];
-                    hex += kDigits[static_cast<unsigned char>(digit) & 0xFU];
-                }
-                return hex;
-            }() + "\r\n";
+        const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + [] {
+            std::string hex;
+            for (const char digit : std::to_string(getuid())) {
+                constexpr std::string_view kDigits = "0123456789abcdef";
+                hex += kDigits[static_cast<unsigned char>(digit) >> 4U];
+                hex += kDigits[static_cast<unsigned char>(digit) & 0xFU];
+            }
+            return hex;
+        }() + "\r\n";
         constexpr auto kPatience = std::chrono::seconds(3);
         pollfd wait{socket, POLLIN, 0};
         std::array<char, 128> reply{};
-        answered = send(socket, hello.data(), hello.size(), MSG_NOSIGNAL) ==
-                       static_cast<ssize_t>(hello.size()) &&
-                   poll(&wait, 1,
-                        static_cast<int>(
-                            std::chrono::milliseconds(kPatience).count())) == 1 &&
-                   recv(socket, reply.data(), reply.size(), 0) > 0;
+        answered =
+            send(socket, hello.data(), hello.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(hello.size()) &&
+            poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) == 1 &&
+            recv(socket, reply.data(), reply.size(), 0) > 0;
     }
     close(socket);
     return answered;
@@ -135,8 +133,7 @@ void SettleSessionBus(const std::function<void(const std::string&)>& warn)
     if (!socket || BusAnswers(*socket)) {
         return;
     }
-    warn("the session bus \"" + address +
-         "\" does not answer: accessibility is off for this run");
+    warn("the session bus \"" + address + "\" does not answer: accessibility is off for this run");
     // An address that cannot be reached: Qt's accessibility gives up at once.
     (void)setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
 }

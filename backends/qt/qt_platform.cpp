@@ -44,8 +44,7 @@ bool DrawsInTrueColour(xcb_connection_t* connection, int screenNumber)
         for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem != 0;
              xcb_visualtype_next(&type)) {
             if (type.data->visual_id == screen.data->root_visual) {
-                return type.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
-                       depth.data->depth >= 16;
+                return type.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && depth.data->depth >= 16;
             }
         }
     }
@@ -82,7 +81,8 @@ bool Answers(int socket)
     constexpr std::uint32_t kSync = 0;     // wl_display's request
     constexpr std::uint32_t kSize = 12;    // bytes, header included
     const std::array<std::uint32_t, 3> sync{kDisplay, kSize << 16U | kSync, kCallback};
-    if (send(socket, sync.data(), sizeof(sync), MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof(sync))) {
+    if (send(socket, sync.data(), sizeof(sync), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(sizeof(sync))) {
         return false;
     }
     constexpr auto kPatience = std::chrono::seconds(3);

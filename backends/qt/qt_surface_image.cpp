@@ -44,9 +44,8 @@ QRect DevicesOf(const Rect& logical, qreal ratio)
 {
     const int left = FirstDeviceAt(logical.left, ratio);
     const int top = FirstDeviceAt(logical.top, ratio);
-    return {QPoint(left, top),
-            QPoint(FirstDeviceAt(logical.right, ratio) - 1,
-                   FirstDeviceAt(logical.bottom, ratio) - 1)};
+    return {QPoint(left, top), QPoint(FirstDeviceAt(logical.right, ratio) - 1,
+                                      FirstDeviceAt(logical.bottom, ratio) - 1)};
 }
 
 // Device pixels that a logical rectangle of the window touches at all, for a paint event's.

@@ -131,8 +131,7 @@ std::string LostConnectionMessage()
     if (platform == QLatin1String("xcb")) {
         return "lost the connection to the X server \"" + named("DISPLAY") + "\"";
     }
-    return "lost the connection to the display of Qt's platform \"" + platform.toStdString() +
-           "\"";
+    return "lost the connection to the display of Qt's platform \"" + platform.toStdString() + "\"";
 }
 
 } // namespace

@@ -92,8 +92,8 @@ TEST_P(HiDpiTest, EachDevicePixelShowsThePicturePixelUnderItsCentre)
         [&](const Capture& c) { return ScaledDifferences(c, scale) == 0; }, kWindowTimeout);
     toolkit::Point first;
     EXPECT_EQ(ScaledDifferences(shown, scale, &first), 0)
-        << "device pixels differ at scale " << scale << ", the first at device (" << first.x
-        << ", " << first.y << ")";
+        << "device pixels differ at scale " << scale << ", the first at device (" << first.x << ", "
+        << first.y << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, HiDpiTest, ::testing::Values("2", "1.5", "1.25"),
