@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "win32_dpi.h"
 
+#include "win32_device_context.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -90,9 +92,8 @@ int SystemDpi()
     if (forSystem != nullptr) {
         return static_cast<int>(forSystem());
     }
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : kLogicalDpi;
-    ReleaseDC(nullptr, screen);
+    const WindowDc screen(nullptr);
+    const int dpi = screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : kLogicalDpi;
     return dpi > 0 ? dpi : kLogicalDpi;
 }
 

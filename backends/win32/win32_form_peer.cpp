@@ -9,6 +9,7 @@
 #include "toolkit/form.h"
 #include "toolkit/tab_order.h"
 #include "utf16.h"
+#include "win32_device_context.h"
 #include "win32_widget_set.h"
 
 #include <windows.h>
@@ -305,29 +306,35 @@ void Win32FormPeer::Hide()
     ShowWindow(window_, SW_HIDE);
 }
 
+// A copy that fails (out of memory) leaves its part of the window to the next WM_PAINT: the
+// surface no longer counts it as dirty.
 void Win32FormPeer::Present(const Rect& dirty)
 {
-    HDC dc = GetDC(window_);
-    if (scale_.IsIdentity()) {
-        CopySurface(dc, form_.ClientSurface(), dirty);
-    } else {
-        CopySurfaceScaled(dc, form_.ClientSurface(), scale_, scale_.Showing(dirty));
+    const Rect device = scale_.IsIdentity() ? dirty : scale_.Showing(dirty);
+    try {
+        const WindowDc dc(window_);
+        CopyToDevice(dc.Get(), device);
+    } catch (...) {
+        const RECT missed{device.left, device.top, device.right, device.bottom};
+        InvalidateRect(window_, &missed, FALSE);
+        throw;
     }
-    ReleaseDC(window_, dc);
 }
 
 void Win32FormPeer::Paint()
 {
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window_, &paint);
-    const RECT& invalid = paint.rcPaint;
-    const Rect device{invalid.left, invalid.top, invalid.right, invalid.bottom};
+    const PaintDc dc(window_);
+    const RECT& invalid = dc.Invalid();
+    CopyToDevice(dc.Get(), {invalid.left, invalid.top, invalid.right, invalid.bottom});
+}
+
+void Win32FormPeer::CopyToDevice(HDC__* dc, const Rect& device)
+{
     if (scale_.IsIdentity()) {
         CopySurface(dc, form_.ClientSurface(), device);
     } else {
         CopySurfaceScaled(dc, form_.ClientSurface(), scale_, device);
     }
-    EndPaint(window_, &paint);
 }
 
 // The form's client size is logical: the picture stays the one of that size, shown scaled.

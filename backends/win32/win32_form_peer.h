@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+struct HDC__;
 struct HFONT__;
 struct HWND__;
 
@@ -54,6 +55,8 @@ private:
     using Font = std::unique_ptr<HFONT__, FontDeleter>;
 
     void CreateButtons();
+    // Copies device, a rectangle of the client area in device pixels, from the surface.
+    void CopyToDevice(HDC__* dc, const Rect& device);
     // Lays the buttons out at this DPI, their font included, and repaints.
     void Rescale(const DpiScale& scale);
     void Detach();

@@ -112,11 +112,12 @@ void TWin32WidgetSet::Unregister(Win32FormPeer& peer)
     std::erase(peers_, &peer);
 }
 
-// What the messages drew on the surfaces goes to the screen in one copy per window.
+// What the messages drew on the surfaces goes to the screen in one copy per window; a copy that
+// fails is lost as an event is, and the other windows still get theirs.
 void TWin32WidgetSet::PresentAll() const
 {
     for (Win32FormPeer* peer : peers_) {
-        peer->Form().Present();
+        peer->Form().Application().HandleEvent([peer] { peer->Form().Present(); });
     }
 }
 

@@ -28,10 +28,10 @@ public:
     // The form windows that the message loop presents and routes dialog keys to.
     void Register(Win32FormPeer& peer);
     void Unregister(Win32FormPeer& peer);
-
-private:
+    // Shows what the messages drew: the loop's step after each message.
     void PresentAll() const;
 
+private:
     std::vector<Win32FormPeer*> peers_;
 };
 

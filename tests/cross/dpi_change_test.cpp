@@ -4,6 +4,7 @@
 // rectangle Windows suggests for the window at the new DPI, and reads back what the user sees.
 #include "Unit1.h"
 #include "backends/win32/win32_form_peer.h"
+#include "client_capture.h"
 #include "expected_picture.h"
 #include "image.h"
 #include "main_layout.h"
@@ -122,41 +123,6 @@ Caption CaptionFont(HWND button)
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
     return caption;
-}
-
-// The client area as it is shown: its pixels read back from the window, as 0x00RRGGBB.
-Image CaptureClient(HWND window)
-{
-    const Rect client = ClientRect(window);
-    Image image{client.Width(), client.Height(), {}};
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = image.width;
-    info.bmiHeader.biHeight = -image.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib == nullptr || bits == nullptr) {
-        ADD_FAILURE() << "no DIB section of " << image.width << " x " << image.height;
-    } else {
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, image.width, image.height, dc, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
-        image.pixels.assign(pixels, pixels + Area(image.width, image.height));
-        for (std::uint32_t& pixel : image.pixels) {
-            pixel &= 0xFFFFFFU;
-        }
-        SelectObject(memory, old);
-        DeleteObject(dib);
-    }
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    return image;
 }
 
 class WineDpiChangeTest : public ::testing::Test {
