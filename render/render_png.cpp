@@ -2,7 +2,6 @@
 #include "render_png.h"
 
 #include "fractal/extended_precision.h"
-#include "interrupt_cleanup.h"
 #include "parallel/pool.h"
 #include "pngfile/band_writer.h"
 
@@ -153,19 +152,15 @@ void WritePicturePng(const PictureLayout& layout, OutputFile& file, int threads)
     if (count == 1) {
         pipeline.Work(0);
     } else {
-        // Threads start with the mask of the thread that makes them: made now, they hold every
-        // signal for good, and the signals that end the render come to this thread alone, which
-        // holds them itself while the file takes its name. A handler on another thread could
-        // run between the two steps that SignalsHeld keeps together.
-        parallel::Pool* pool = nullptr;
+        // The pool's workers hold the signals that end the render, whenever they were made, so
+        // those come to this thread alone, which holds them itself while the file takes its
+        // name: a handler on another thread could run between the two steps that SignalsHeld
+        // keeps together.
+        parallel::Pool* pool = &parallel::Pool::Process();
         std::optional<parallel::Pool> own;
-        {
-            const SignalsHeld held;
-            pool = &parallel::Pool::Process();
-            if (count > pool->Threads()) {
-                // More than the CPUs the process may use, as asked.
-                pool = &own.emplace(count - 1);
-            }
+        if (count > pool->Threads()) {
+            // More than the CPUs the process may use, as asked.
+            pool = &own.emplace(count - 1);
         }
         pool->Run(count, work);
     }
