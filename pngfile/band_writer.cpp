@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace pngfile {
@@ -63,8 +64,12 @@ BandCompressor::BandCompressor(Deflate settings) : stream_(std::make_unique<Stre
     // Raw deflate: the one zlib header and checksum of the picture are the writer's.
     constexpr int kRawWindowBits = -15;
     constexpr int kMemoryLevel = 8;
-    if (deflateInit2(&stream_->z, settings.level, Z_DEFLATED, kRawWindowBits, kMemoryLevel,
-                     ZlibStrategy(settings.strategy)) != Z_OK) {
+    const int status = deflateInit2(&stream_->z, settings.level, Z_DEFLATED, kRawWindowBits,
+                                    kMemoryLevel, ZlibStrategy(settings.strategy));
+    if (status == Z_MEM_ERROR) {
+        throw std::bad_alloc();
+    }
+    if (status != Z_OK) {
         throw DeflateError("zlib could not start a compressor");
     }
 }
@@ -72,6 +77,14 @@ BandCompressor::BandCompressor(Deflate settings) : stream_(std::make_unique<Stre
 BandCompressor::~BandCompressor()
 {
     deflateEnd(&stream_->z);
+}
+
+std::size_t BandCompressor::MostBytes(std::size_t rowBytes) const
+{
+    // deflateBound's for the band's end, a little for the ends of its rows' calls and the flush's
+    // marker, and the room that each step of Run asks for beyond what it has.
+    constexpr std::size_t kFlushes = 64;
+    return deflateBound(&stream_->z, static_cast<uLong>(rowBytes)) + kFlushes + kOutStep;
 }
 
 void BandCompressor::Start(std::vector<std::uint8_t>& out)
@@ -159,14 +172,14 @@ void BandWriter::Write(std::span<const std::uint8_t> bytes, std::uint32_t adler,
     if (finished_ || rows < 0 || rows > height_ - rowsWritten_) {
         throw std::logic_error("a band past the last row of the PNG");
     }
-    const auto length = static_cast<z_off_t>(static_cast<std::size_t>(rows) * rowBytes_);
-    adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, adler, length));
     // The stream's header goes before the first band, even one of no rows.
     std::span<const std::uint8_t> head;
     if (!headerSent_) {
         head = zlibHeader_;
-        headerSent_ = true;
     }
+    const auto length = static_cast<z_off_t>(static_cast<std::size_t>(rows) * rowBytes_);
+    adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, adler, length));
+    headerSent_ = true;
     rowsWritten_ += rows;
     do {
         const std::size_t part = std::min(bytes.size(), kLargestChunk);
@@ -195,18 +208,28 @@ void BandWriter::Finish()
 void BandWriter::SendChunk(const char* type, std::span<const std::uint8_t> head,
                            std::span<const std::uint8_t> data)
 {
+    // The length, the type and the head in one piece, the data as it is: a band is not copied.
+    constexpr std::size_t kMostHead = 2;
+    std::array<std::uint8_t, 8 + kMostHead> start{};
     const std::size_t length = head.size() + data.size();
-    chunk_.resize(8 + length + 4);
-    std::uint8_t* out = chunk_.data();
-    PutBigEndian(out, static_cast<std::uint32_t>(length));
-    std::copy_n(type, 4, out + 4);
-    out = std::copy(head.begin(), head.end(), out + 8);
-    out = std::copy(data.begin(), data.end(), out);
+    PutBigEndian(start.data(), static_cast<std::uint32_t>(length));
+    std::copy_n(type, 4, start.data() + 4);
+    std::copy_n(head.begin(), std::min(head.size(), kMostHead), start.data() + 8);
+    const std::size_t startBytes = 8 + std::min(head.size(), kMostHead);
     // The CRC covers the type and the data.
-    const auto crc =
-        static_cast<std::uint32_t>(crc32(0, chunk_.data() + 4, ZlibLength(4 + length)));
-    PutBigEndian(out, crc);
-    sink_(chunk_);
+    auto crc = static_cast<std::uint32_t>(crc32(0, start.data() + 4, ZlibLength(startBytes - 4)));
+    for (std::span<const std::uint8_t> rest = data; !rest.empty();) {
+        const uInt part = ZlibLength(rest.size());
+        crc = static_cast<std::uint32_t>(crc32(crc, rest.data(), part));
+        rest = rest.subspan(part);
+    }
+    std::array<std::uint8_t, 4> end{};
+    PutBigEndian(end.data(), crc);
+    sink_(std::span<const std::uint8_t>(start.data(), startBytes));
+    if (!data.empty()) {
+        sink_(data);
+    }
+    sink_(end);
 }
 
 } // namespace pngfile

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -81,10 +82,10 @@ SignalsHeld::SignalsHeld()
 {
     sigset_t all;
     sigfillset(&all);
-    (void)sigprocmask(SIG_BLOCK, &all, &previous_);
+    (void)pthread_sigmask(SIG_BLOCK, &all, &previous_);
 }
 
 SignalsHeld::~SignalsHeld()
 {
-    (void)sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    (void)pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << kName << ": " << error.what() << "\nTry '" << kName << " --help'.\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << kName << ": out of memory for the command line or the file's name\n";
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << kName << ": " << error.what() << '\n';
         return 1;

@@ -12,6 +12,8 @@
 [[nodiscard]] int BandRows(std::size_t rowBytes);
 
 // Every row of the picture on up to threads threads (at least 1), encoded into file, which is
-// then put in place. The file's bytes do not depend on threads. Throws OutputError, and
-// std::bad_alloc or std::system_error when memory or threads are short.
+// then put in place. The file's bytes do not depend on threads, nor on memory: short of it, the
+// render goes on with fewer bands in flight and fewer threads, down to one. Throws OutputError,
+// and, when even one thread cannot go on, an exception whose what() says "out of memory" and
+// for what.
 void WritePicturePng(const PictureLayout& layout, OutputFile& file, int threads);

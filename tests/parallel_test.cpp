@@ -21,6 +21,10 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifndef _WIN32
+#include <csignal>
+#include <pthread.h>
+#endif
 
 namespace {
 
@@ -371,6 +375,58 @@ TEST(PoolTest, TheProcessPoolFollowsTheUsableCpus)
     EXPECT_EQ(Pool::Process().Threads(), parallel::UsableCpus());
     EXPECT_EQ(&Pool::Process(), &Pool::Process());
 }
+
+#ifndef _WIN32
+// Each worker's signal mask, read by a task running on it.
+std::vector<sigset_t> WorkerMasks(Pool& pool)
+{
+    const int threads = pool.Threads();
+    std::vector<sigset_t> masks(static_cast<std::size_t>(threads));
+    std::atomic<int> arrived{0};
+    std::atomic<bool> together{true};
+    const auto wait = Together(arrived, threads, together);
+    pool.Run(threads, [&](int worker) {
+        pthread_sigmask(SIG_BLOCK, nullptr, &masks.at(static_cast<std::size_t>(worker)));
+        wait(worker);
+    });
+    EXPECT_TRUE(together);
+    masks.erase(masks.begin()); // the caller's own
+    return masks;
+}
+
+// Whether the pool is made before a thread holds signals or while it does, its workers hold the
+// signals sent to the process, which so reach a thread that is ready for them, and take the
+// faults they raise themselves.
+TEST(PoolTest, WorkersHoldTheSignalsSentToTheProcessWhoeverMadeThem)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    const auto check = [](const std::vector<sigset_t>& masks, const char* pool) {
+        for (const sigset_t& mask : masks) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ,
+                                     SIGCHLD, SIGRTMIN, SIGRTMAX}) {
+                EXPECT_EQ(sigismember(&mask, signal), 1) << pool << ": signal " << signal;
+            }
+            for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+                EXPECT_EQ(sigismember(&mask, fault), 0) << pool << ": fault " << fault;
+            }
+        }
+    };
+    // Made now, unless an earlier test made it, by a thread that held nothing either.
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    check(WorkerMasks(Pool::Process()), "the process's");
+    {
+        Pool pool(3);
+        check(WorkerMasks(pool), "made holding none");
+    }
+    pthread_sigmask(SIG_SETMASK, &all, nullptr);
+    Pool pool(3);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    check(WorkerMasks(pool), "made holding all");
+}
+#endif
 
 #ifdef __linux__
 TEST(PoolTest, UsableCpusFollowsTheAffinity)

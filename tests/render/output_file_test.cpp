@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The output file appears whole or not at all, unnamed or under a hidden temporary name while it
 // is written, and an existing one survives a failed write or a signal.
+#include "interrupt_cleanup.h"
 #include "output_file.h"
+#include "parallel/pool.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +14,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -198,6 +202,41 @@ INSTANTIATE_TEST_SUITE_P(
         NamedEnd{"SizeLimit", Ending::SizeLimit, SIGXFSZ},
         NamedEnd{"SizeLimitIgnored", Ending::SizeLimitIgnored, SIGXFSZ}),
     [](const ::testing::TestParamInfo<NamedEnd>& row) { return row.param.name; });
+
+// The pool's threads made before any signal is held, as a program that draws before it renders
+// makes them: a signal sent while the render holds signals still waits for the held steps to
+// end, then removes the temporary file on the render's own thread.
+TEST(SignalsHeld, KeepASignalWaitingWhenThePoolCameFirst)
+{
+    ScratchFolder folder;
+    const auto target = folder / "out.png";
+    const auto after = folder / "after";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        (void)std::signal(SIGTERM, SIG_DFL);
+        (void)parallel::Pool::Process();
+        const parallel::Pool own(2); // threads even on one CPU
+        try {
+            OutputFile file = OutputFile::Beside(target, TemporaryName::Always);
+            file.Write(kBytes);
+            const SignalsHeld held;
+            kill(getpid(), SIGTERM);
+            // Time for a thread that does not hold it to take it, were there one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            WriteText(after, "the held step");
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"after"})
+        << "the held step done, then the temporary file removed";
+}
 
 // The disk is full: /dev/full stands in for the temporary file's descriptor.
 TEST(OutputFile, FullDiskNamesTheTargetAndLeavesTheOldFileAndNoTemporary)

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -264,6 +265,76 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeLimitCase{"IgnoredInBands", true, 1, "File too large", true},
                       SizeLimitCase{"DefaultInBands", false, 128 + SIGXFSZ, "", true}),
     NameOf<SizeLimitCase>);
+
+struct MemoryLimit {
+    const char* name;
+    long bytes;
+    bool threads64 = false; // --threads 64: a pool of its own beside the process's
+};
+
+void PrintTo(const MemoryLimit& limit, std::ostream* out)
+{
+    *out << limit.name;
+}
+
+class RenderCommandMemoryLimit : public ::testing::TestWithParam<MemoryLimit> {};
+
+// The least that every render must succeed with: the libraries, one thread and its band.
+constexpr long kEnoughForOneThread = 20'000'000;
+
+// Under an address-space limit, threads start until their stacks no longer fit, then their bands'
+// buffers cannot be had: the render goes on with fewer, down to one thread, and writes the same
+// file; where even that cannot be, it says so, and leaves no file.
+TEST_P(RenderCommandMemoryLimit, WritesTheSameFileOrSaysWhatRanOut)
+{
+    const MemoryLimit& limit = GetParam();
+    RenderChild roomy;
+    roomy.addressSpaceLimit = 100'000'000;
+    if (RunRender({"--help"}, roomy).status != 0) {
+        GTEST_SKIP() << "nothing starts under an address-space limit here (a sanitizer, qemu)";
+    }
+    ScratchFolder folder;
+    std::vector<std::string> arguments{"--client", "4000x4000", "--full-grid"};
+    if (limit.threads64) {
+        arguments.insert(arguments.end(), {"--threads", "64"});
+    }
+    std::vector<std::string> unlimited = arguments;
+    unlimited.push_back((folder / "unlimited.png").string());
+    ASSERT_EQ(RunRender(unlimited).status, 0);
+    const std::string expected = ReadText(folder / "unlimited.png");
+
+    const std::string target = (folder / "ship.png").string();
+    WriteText(target, "old");
+    arguments.push_back(target);
+    RenderChild child;
+    child.addressSpaceLimit = limit.bytes;
+    const RenderRun run = RunRender(arguments, child);
+    if (limit.bytes >= kEnoughForOneThread) {
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    if (run.status == 0) {
+        EXPECT_EQ(run.out + run.err, "");
+        EXPECT_TRUE(ReadText(target) == expected) << "the file of the render without a limit";
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.starts_with("burning-ship-render: out of memory for ")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(ReadText(target) == "old") << "the old file, as it was";
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"ship.png", "unlimited.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RenderCommandMemoryLimit,
+    ::testing::Values(MemoryLimit{"7MB", 7'000'000}, MemoryLimit{"8MB", 8'000'000},
+                      MemoryLimit{"12MB", 12'000'000}, MemoryLimit{"16MB", 16'000'000},
+                      MemoryLimit{"20MB", 20'000'000}, MemoryLimit{"30MB", 30'000'000},
+                      MemoryLimit{"40MB", 40'000'000}, MemoryLimit{"60MB", 60'000'000},
+                      MemoryLimit{"80MB", 80'000'000}, MemoryLimit{"100MB", 100'000'000},
+                      MemoryLimit{"200MB", 200'000'000},
+                      MemoryLimit{"40MBOn64Threads", 40'000'000, true},
+                      MemoryLimit{"80MBOn64Threads", 80'000'000, true}),
+    NameOf<MemoryLimit>);
 
 struct Stop {
     const char* name;

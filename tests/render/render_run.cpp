@@ -128,6 +128,11 @@ RenderRun RunRender(const std::vector<std::string>& arguments, const RenderChild
                 std::signal(SIGXFSZ, SIG_IGN);
             }
         }
+        if (child.addressSpaceLimit) {
+            const auto limit = static_cast<rlim_t>(*child.addressSpaceLimit);
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        }
         if (child.user &&
             (setgroups(0, nullptr) != 0 || setgid(*child.user) != 0 || setuid(*child.user) != 0)) {
             _exit(126);

@@ -18,6 +18,9 @@ struct RenderRun {
 struct RenderChild {
     // RLIMIT_FSIZE in bytes.
     std::optional<long> fileSizeLimit;
+    // RLIMIT_AS in bytes: the memory the render may map, its libraries and threads' stacks
+    // included.
+    std::optional<long> addressSpaceLimit;
     // Past the file-size limit, SIGXFSZ ignored makes writes fail as on a full disk.
     bool fileSizeSignalIgnored = true;
     // Runs the command as this user and group (the tests run as root then).

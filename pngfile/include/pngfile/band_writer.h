@@ -32,7 +32,7 @@ struct Deflate {
 inline constexpr std::uint8_t kFilterNone = 0;
 inline constexpr std::uint8_t kFilterSub = 1;
 
-// zlib refused the settings or ran out of memory; what() says which.
+// zlib refused the settings or the data; what() says which.
 class DeflateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -42,13 +42,17 @@ public:
 // by one thread at a time.
 class BandCompressor {
 public:
-    // Throws DeflateError for a level outside 0 to 9 or when zlib has no memory.
+    // Throws DeflateError for a level outside 0 to 9, std::bad_alloc when zlib has no memory.
     explicit BandCompressor(Deflate settings);
     ~BandCompressor();
     BandCompressor(const BandCompressor&) = delete;
     BandCompressor& operator=(const BandCompressor&) = delete;
     BandCompressor(BandCompressor&&) = delete;
     BandCompressor& operator=(BandCompressor&&) = delete;
+
+    // The most bytes that out may take for a band of rowBytes bytes of rows: reserved, a band
+    // takes no memory as it is compressed.
+    [[nodiscard]] std::size_t MostBytes(std::size_t rowBytes) const;
 
     // Starts a band whose compressed bytes are appended to out, which is emptied first.
     void Start(std::vector<std::uint8_t>& out);
@@ -80,14 +84,15 @@ public:
     [[nodiscard]] std::size_t RowBytes() const { return rowBytes_; }
 
     // The next band, in order from the top: rows of its rows, compressed into bytes by a
-    // BandCompressor whose End returned adler. Throws std::logic_error past the last row.
+    // BandCompressor whose End returned adler. Throws std::logic_error past the last row. Takes
+    // no memory.
     void Write(std::span<const std::uint8_t> bytes, std::uint32_t adler, int rows);
     // Sends the checksum and the end once every row is written; throws std::logic_error when rows
     // are missing.
     void Finish();
 
 private:
-    // One chunk: head then data as its data, in one call of the sink.
+    // One chunk: head (at most 2 bytes) then data as its data.
     void SendChunk(const char* type, std::span<const std::uint8_t> head,
                    std::span<const std::uint8_t> data);
 
@@ -95,7 +100,6 @@ private:
     std::size_t rowBytes_;
     std::uint8_t zlibHeader_[2]{};
     Sink sink_;
-    std::vector<std::uint8_t> chunk_;
     std::uint32_t adler_ = 1;
     int rowsWritten_ = 0;
     bool headerSent_ = false;
