@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/program_options.h"
 
-#include <cerrno>
-#include <system_error>
-
 #if defined(__linux__)
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 #endif
 
 namespace toolkit {
 
+#if defined(__linux__)
 namespace {
 
 std::string SystemError(const char* path, int error)
@@ -19,6 +20,7 @@ std::string SystemError(const char* path, int error)
 }
 
 } // namespace
+#endif
 
 CommandLine ReadCommandLine(const char* path)
 {
