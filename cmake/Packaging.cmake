@@ -4,7 +4,8 @@
 
 set(CPACK_PACKAGE_NAME burning-ship)
 set(CPACK_PACKAGE_VENDOR "Burning Ship developers")
-set(CPACK_PACKAGE_CONTACT "Burning Ship developers" CACHE STRING "Maintainer of the packages")
+set(CPACK_PACKAGE_CONTACT "${BURNING_SHIP_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${BURNING_SHIP_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Draws the Burning Ship fractal")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_THREADS 0)
@@ -13,10 +14,11 @@ if(BURNING_SHIP_BACKEND MATCHES "^(x11|qt)$" AND TARGET burning-ship AND TARGET 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  # Each line at most 80 characters, as the package's description is shown with a space before it.
   string(CONCAT CPACK_PACKAGE_DESCRIPTION
-         "A window whose button draws the Burning Ship fractal in shades of red, computed in\n"
-         "80-bit extended arithmetic, and burning-ship-render, which writes the same picture\n"
-         "to a PNG file.")
+         "A window whose button draws the Burning Ship fractal in shades of red,\n"
+         "computed in 80-bit extended arithmetic, and burning-ship-render, which\n"
+         "writes the same picture to a PNG file.")
   # The X or Qt libraries and the C and C++ runtimes, from what the programs link; and an outline
   # font for the button's caption, which fontconfig finds as sans-serif.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -214,7 +214,10 @@ void SetPermissions(int fd, const OldFile& old, bool named)
     if (fstat(fd, &now) == 0 &&
         (now.st_uid != old.status.st_uid || now.st_gid != old.status.st_gid) &&
         fchown(fd, old.status.st_uid, old.status.st_gid) != 0) {
-        (void)fchown(fd, static_cast<uid_t>(-1), old.status.st_gid);
+        // Only root gives a file away; the group alone may still be given back. Fortified, the C
+        // library will not have the result thrown away with a cast.
+        [[maybe_unused]] const int groupOnly =
+            fchown(fd, static_cast<uid_t>(-1), old.status.st_gid);
     }
     (void)fchmod(fd, old.status.st_mode & 0777U);
 }

@@ -3,12 +3,15 @@
 
 #include "toolkit/exceptions.h"
 #include "toolkit/form_loader.h"
+#include "toolkit/program_options.h"
 #include "toolkit/standard_streams.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace toolkit {
 
@@ -74,6 +77,32 @@ void WriteToStandardError(std::string_view message) noexcept
                        static_cast<int>(message.size()), message.data());
 }
 
+// Answers --help or --version on standard output. False when neither was given (or the command
+// line could not be read: the program then starts as without arguments, and says so).
+bool AnswerProgramOption()
+{
+    const CommandLine line = ProgramCommandLine();
+    if (!line.problem.empty()) {
+        WriteToStandardError("cannot read the command line (" + line.problem +
+                             "); --help and --version are not looked for");
+        return false;
+    }
+    const ProgramOption option = FindProgramOption(line.arguments);
+    if (option == ProgramOption::None) {
+        return false;
+    }
+    const std::string text = option == ProgramOption::Help
+                                 ? HelpText(TApplication::Identity(), WidgetSetEnvironmentHelp())
+                                 : VersionText(TApplication::Identity());
+    // A full disk or a closed pipe must not pass for an answer.
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        throw Exception("cannot write to standard output: " +
+                        std::generic_category().message(errno));
+    }
+    return true;
+}
+
 constexpr std::string_view kEventOutOfMemory =
     "out of memory: an event was dropped, and the window keeps what it showed";
 
@@ -85,7 +114,8 @@ const ProgramIdentity& TApplication::Identity()
 {
     // From the build's definitions on this file.
     static constexpr ProgramIdentity kIdentity{BURNING_SHIP_NAME, BURNING_SHIP_WINDOW_CLASS,
-                                               BURNING_SHIP_APP_ID, BURNING_SHIP_VERSION};
+                                               BURNING_SHIP_APP_ID, BURNING_SHIP_VERSION,
+                                               BURNING_SHIP_DESCRIPTION};
     return kIdentity;
 }
 
@@ -110,6 +140,11 @@ void TApplication::Initialize()
         return;
     }
     try {
+        // Before the back end, which would need a display.
+        if (AnswerProgramOption()) {
+            Terminate();
+            return;
+        }
         widgetSet_ = CreateWidgetSet();
     } catch (const std::exception& error) {
         Fail(error);

@@ -74,4 +74,10 @@ std::unique_ptr<WidgetSet> CreateWidgetSet()
     return std::make_unique<MemoryWidgetSet>();
 }
 
+// No window system, nothing to read.
+std::string_view WidgetSetEnvironmentHelp()
+{
+    return {};
+}
+
 } // namespace toolkit

@@ -228,4 +228,13 @@ std::unique_ptr<WidgetSet> CreateWidgetSet()
     return std::make_unique<QtWidgetSet>();
 }
 
+std::string_view WidgetSetEnvironmentHelp()
+{
+    return "  QT_QPA_PLATFORM  the Qt platforms to try, separated by ';' (wayland, xcb, ...)\n"
+           "  WAYLAND_DISPLAY  the Wayland compositor to open the window on, tried first\n"
+           "  XDG_RUNTIME_DIR  the folder of the compositor's socket\n"
+           "  DISPLAY          the X display, tried when there is no Wayland compositor\n"
+           "  QT_SCALE_FACTOR  the scale of the window, its text and its picture, e.g. 1.5\n";
+}
+
 } // namespace toolkit

@@ -126,4 +126,10 @@ std::unique_ptr<WidgetSet> CreateWidgetSet()
     return std::make_unique<TWin32WidgetSet>();
 }
 
+// A GUI program: it has no standard output to answer --help on.
+std::string_view WidgetSetEnvironmentHelp()
+{
+    return {};
+}
+
 } // namespace toolkit

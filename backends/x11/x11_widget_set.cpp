@@ -224,4 +224,9 @@ std::unique_ptr<WidgetSet> CreateWidgetSet()
     return std::make_unique<X11WidgetSet>();
 }
 
+std::string_view WidgetSetEnvironmentHelp()
+{
+    return "  DISPLAY  the X display to open the window on\n";
+}
+
 } // namespace toolkit

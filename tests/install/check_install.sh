@@ -40,6 +40,12 @@ newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
 [ "$newest" = "<release version=\"$version\"" ] ||
   fail "the newest release of the metainfo is $newest, not $version"
 grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+# Its screenshot is the README's, as the project's home serves it.
+screenshot=$(grep -o '<image>[^<]*' "$metainfo" | sed 's/<image>//')
+homepage=$(grep -o '<url type="homepage">[^<]*' "$metainfo" | sed 's/.*>//')
+[[ -n "$homepage" && "$screenshot" == "$homepage/"*/docs/screenshot.png ]] &&
+  [ -f "$source/docs/screenshot.png" ] ||
+  fail "the metainfo's screenshot \"$screenshot\" is not docs/screenshot.png at \"$homepage\""
 
 # The hicolor icons are the committed images that the Windows icon is made of.
 for size in 16 32 48 64 128 256; do
@@ -57,6 +63,20 @@ for page in burning-ship burning-ship-render; do
   zcat "$file" | grep -q "^\.TH .* \"burning-ship $version\"" || fail "$page(1) is not of $version"
   LC_ALL=C.UTF-8 man -l "$file" 2>/dev/null | grep -q "^NAME" || fail "$page(1) shows no NAME"
 done
+# burning-ship(1) is the page of this build's program: its options, and under ENVIRONMENT each
+# variable that the program's --help names.
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$usr/share/man/man1/burning-ship.1.gz" 2>/dev/null)
+environment=$(sed -n '/^ENVIRONMENT/,/^[A-Z]/p' <<<"$page")
+for option in --help --version; do
+  grep -qE "^ +$option( |\$)" <<<"$page" || fail "burning-ship(1) has no option $option"
+done
+for variable in $(env -u DISPLAY "$usr/bin/burning-ship" --help | sed -n '/^Environment:/,$s/^  \([A-Z_]*\) .*/\1/p'); do
+  grep -qE "^ +$variable( |\$)" <<<"$environment" || fail "burning-ship(1) has no $variable in ENVIRONMENT"
+done
+
+# The changelog, of this version.
+head=$(zcat "$usr/share/doc/burning-ship/changelog.gz" | head -n 1)
+[ "$head" = "burning-ship ($version) unstable; urgency=medium" ] || fail "changelog.gz begins \"$head\""
 
 # The copyright file in Debian's machine-readable format, every file under the MIT (Expat) terms
 # of LICENSE; read by the python3-debian of the system interpreter.

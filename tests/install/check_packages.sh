@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes the packages with CPack into a temporary folder and lists their contents: the .deb of the
-# Linux build (dpkg-deb) and, when its build is given, the .zip of the Windows one (unzip).
+# Linux build (dpkg-deb), which lintian must pass without an error or a warning, and, when its
+# build is given, the .zip of the Windows one (unzip).
 # Usage: check_packages.sh LINUX_BUILD SOURCE APP_ID VERSION [WINDOWS_BUILD]
 set -euo pipefail
 # shellcheck source=installed_files.sh
@@ -38,6 +39,10 @@ file "$out/root/usr/bin/burning-ship" | grep -q ", stripped" || fail "burning-sh
 # The copyright file where Debian looks for it, machine-readable, with the terms of LICENSE.
 /usr/bin/python3 "$(dirname "$0")/check_copyright.py" "$out/root/usr/share/doc/burning-ship/copyright" \
   "$source/LICENSE" || fail "the .deb's copyright file"
+# Debian's policy, pedantic tags included; what it only informs of is shown, not failed.
+lintian -EvIL +pedantic --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 ||
+  { cat "$out/lintian.log"; fail "lintian finds errors or warnings in $(basename "$deb")"; }
+grep -E '^[EWIPX]: ' "$out/lintian.log" || true
 echo "$(basename "$deb"): $(wc -l <<<"$actual") files; Depends: $depends"
 
 [ -n "$windows" ] || exit 0

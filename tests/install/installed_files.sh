@@ -7,6 +7,7 @@ installed_files() {
     echo "./usr/bin/burning-ship"
     echo "./usr/bin/burning-ship-render"
     echo "./usr/share/applications/$id.desktop"
+    echo "./usr/share/doc/burning-ship/changelog.gz"
     echo "./usr/share/doc/burning-ship/copyright"
     for size in 16 32 48 64 128 256; do
       echo "./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"

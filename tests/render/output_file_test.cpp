@@ -154,7 +154,8 @@ int EndWithNamedTemporary(const std::filesystem::path& target, const NamedEnd& e
                 const rlimit size{kBytes.size(), kBytes.size()};
                 setrlimit(RLIMIT_FSIZE, &size);
             }
-            (void)write(ready[1], "r", 1);
+            // A parent that misses it times out; the result is no use here.
+            [[maybe_unused]] const ssize_t told = write(ready[1], "r", 1);
             if (end.how == Ending::Signal) {
                 for (;;) {
                     pause();

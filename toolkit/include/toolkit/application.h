@@ -27,7 +27,8 @@ public:
     ~TApplication() override;
 
     // Makes the back end, first giving any closed standard stream /dev/null, so that no file or
-    // connection the program opens becomes its standard error.
+    // connection the program opens becomes its standard error. Given --help or --version, the
+    // program answers on standard output instead and ends, with exit code 0.
     void Initialize();
 
     // Creates a form of class Form, owned by the application, from its stored description, and

@@ -12,6 +12,7 @@ struct ProgramIdentity {
     std::string_view windowClass; // the class of its windows, as the desktop entry names it
     std::string_view appId;       // reverse-DNS id of its desktop entry, icons and metainfo
     std::string_view version;
+    std::string_view description; // what the program does, one line, for its --help
 };
 
 } // namespace toolkit

@@ -51,5 +51,8 @@ public:
 // Made by the back end that the build links in. Throws Exception when the window system cannot
 // be reached.
 std::unique_ptr<WidgetSet> CreateWidgetSet();
+// The environment variables that the back end reads, for the program's --help: a line each,
+// "  NAME  meaning"; empty when it reads none.
+std::string_view WidgetSetEnvironmentHelp();
 
 } // namespace toolkit
