@@ -55,8 +55,10 @@ private:
     // server can read one, otherwise in requests of bands of rows.
     void PutPixels(const Rect& area);
     // The same through the shared image, made or remade to the extent's width; false when there
-    // is none to be had, from then on.
+    // is none to be had or the server has stopped reading it, from then on.
     [[nodiscard]] bool PutShared(const Rect& area);
+    // Gives up the shared image, for good, after the server failed to read it.
+    void StopSharing();
     // Rows [top, bottom) of the area into the shared image from this row on, in the visual's
     // pixels.
     void FillShared(const Rect& area, int top, int bottom, int row);
