@@ -458,23 +458,35 @@ void X11FormPeer::OnButton(const XEvent& event)
     }
 }
 
-// The server repeats only the press of a held key (detectable auto-repeat), which changes
-// nothing for a key already down.
+// The server repeats only the press of a held key (detectable auto-repeat). As on a native
+// button, a repeat of Space changes nothing and wakes no worker: the button stays pressed until
+// the release clicks it. Other keys act at each press, repeats too. Key codes are a byte on the
+// wire.
 void X11FormPeer::OnKey(XEvent& event)
 {
     const Key key = KeyOf(event.xkey);
-    if (event.type == KeyPress) {
-        if (key == Key::Space) {
-            parallel::Pool::Process().Wake();
-        }
-        controls_.KeyPressed(key);
-    } else {
+    const unsigned code = event.xkey.keycode;
+    if (event.type == KeyRelease) {
+        held_.reset(code);
         controls_.KeyReleased(key);
+        return;
+    }
+    const bool repeat = held_.test(code);
+    held_.set(code);
+    if (key != Key::Space) {
+        controls_.KeyPressed(key);
+    } else if (!repeat) {
+        parallel::Pool::Process().Wake();
+        controls_.KeyPressed(key);
     }
 }
 
+// Keys let go while the window had not the focus sent their releases elsewhere.
 void X11FormPeer::OnFocus(const XEvent& event)
 {
+    if (event.type == FocusOut) {
+        held_.reset();
+    }
     controls_.WindowFocusChanged(event.type == FocusIn);
 }
 

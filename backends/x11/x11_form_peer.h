@@ -6,6 +6,7 @@
 #include "toolkit/drawn/drawn_controls.h"
 #include "toolkit/widget_set.h"
 
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ private:
     unsigned long wmProtocols_;
     unsigned long wmDeleteWindow_;
     DrawnControls controls_;
+    // The keys, by key code, pressed on the window and not yet let go: a press of one is the
+    // server's repeat.
+    std::bitset<256> held_;
     // The rectangles of the Expose series under way.
     std::vector<Rect> exposed_;
     // Whether images may still go through shared memory, and the one they go through.
