@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -149,7 +150,7 @@ private:
         XSync(display_, False);
     }
 
-    _XDisplay* display_;
+    Display* display_;
     unsigned code_ = 0;
     int presses_ = 0;
 };
