@@ -3,11 +3,13 @@
 // system allows, so that however the program or the server ends, the kernel frees it.
 #include "shared_image.h"
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 namespace toolkit {
@@ -44,6 +46,10 @@ Bool IsCompletion(Display* /*display*/, XEvent* event,
                ? True
                : False;
 }
+
+// A server reads an image in milliseconds; one that has not reported a put in this long has lost
+// it or stopped, and the image goes no further with it.
+constexpr std::chrono::milliseconds kReadTimeout{2000};
 
 } // namespace
 
@@ -160,20 +166,46 @@ SharedImage::~SharedImage()
 void SharedImage::Put(Drawable drawable, GC gc, int column, int row, int x, int y, unsigned width,
                       unsigned rows)
 {
+    const unsigned long serial = XNextRequest(display_);
     XShmPutImage(display_, drawable, gc, image_, column, row, x, y, width, rows, True);
-    reading_.push_back(
-        {column, row, column + static_cast<int>(width), row + static_cast<int>(rows)});
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(rows);
+    reading_.push_back({{column, row, column + w, row + h}, {x, y, x + w, y + h}, serial});
 }
 
-void SharedImage::WaitUntilRead(const Rect& part)
+// A refused put is reported by an error, which the display's handler takes, and no completion:
+// the one sign here is that the server has answered its request without one. Every wait is
+// bounded, so that a server that never answers does not stop the program.
+bool SharedImage::WaitUntilRead(const Rect& part)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kReadTimeout;
     Completion wanted{completionType_, segment_.shmseg};
-    const auto overlaps = [&part](const Rect& read) { return !read.Intersect(part).IsEmpty(); };
-    while (std::any_of(reading_.begin(), reading_.end(), overlaps)) {
+    const auto overlaps = [&part](const Reading& read) {
+        return !read.part.Intersect(part).IsEmpty();
+    };
+    while (!failed_ && std::any_of(reading_.begin(), reading_.end(), overlaps)) {
+        // Reads what the server has sent, and flushes the puts still buffered.
         XEvent event{};
-        XIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(&wanted));
-        reading_.pop_front();
+        if (XCheckIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(&wanted)) !=
+            False) {
+            Complete(event.xany.serial);
+            continue;
+        }
+        if (OldestRefused()) {
+            failed_ = true;
+            break;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            failed_ = true;
+            break;
+        }
+        pollfd connection{XConnectionNumber(display_), POLLIN, 0};
+        (void)poll(&connection, 1, static_cast<int>(left));
     }
+    return !failed_;
 }
 
 bool SharedImage::TakeCompletion(const XEvent& event)
@@ -182,10 +214,31 @@ bool SharedImage::TakeCompletion(const XEvent& event)
         reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != segment_.shmseg) {
         return false;
     }
-    if (!reading_.empty()) {
+    Complete(event.xany.serial);
+    return true;
+}
+
+void SharedImage::Complete(unsigned long serial)
+{
+    while (!reading_.empty() && reading_.front().serial <= serial) {
+        failed_ = failed_ || reading_.front().serial != serial;
         reading_.pop_front();
     }
-    return true;
+}
+
+bool SharedImage::OldestRefused() const
+{
+    return !reading_.empty() && XLastKnownRequestProcessed(display_) >= reading_.front().serial;
+}
+
+std::vector<Rect> SharedImage::Unread() const
+{
+    std::vector<Rect> shown;
+    shown.reserve(reading_.size());
+    for (const Reading& read : reading_) {
+        shown.push_back(read.shown);
+    }
+    return shown;
 }
 
 } // namespace toolkit

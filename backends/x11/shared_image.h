@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace toolkit {
 
@@ -42,11 +43,16 @@ public:
     // reports the put complete.
     void Put(Drawable drawable, GC gc, int column, int row, int x, int y, unsigned width,
              unsigned rows);
-    // Blocks until the server has read every put that reads this part of the image, if it may
-    // not have yet; puts of other parts go on.
-    void WaitUntilRead(const Rect& part);
+    // Waits until the server has read every put that reads this part of the image, if it may
+    // not have yet; puts of other parts go on. False once a put has failed or the server has
+    // not reported one within a bounded time: the image is no longer to be used.
+    [[nodiscard]] bool WaitUntilRead(const Rect& part);
     // Takes note of the server's report that a put is complete; false for any other event.
     bool TakeCompletion(const XEvent& event);
+    // Whether a put is known to have failed: the server answered a later request first.
+    [[nodiscard]] bool Failed() const { return failed_; }
+    // Where in the drawable the puts not known to be read were to show.
+    [[nodiscard]] std::vector<Rect> Unread() const;
 
 private:
     explicit SharedImage(Display* display);
@@ -54,6 +60,18 @@ private:
     [[nodiscard]] bool ServerAttached();
     // Marks the segment for removal: the kernel frees it once no process has it attached.
     void Remove();
+    // Takes the server's report of the put of this request; the puts before it that it did not
+    // report failed.
+    void Complete(unsigned long serial);
+    // The oldest put under way is known to have failed: the server has handled its request,
+    // and no completion for it is queued.
+    [[nodiscard]] bool OldestRefused() const;
+
+    struct Reading {
+        Rect part;                // of the image
+        Rect shown;               // in the drawable
+        unsigned long serial = 0; // of the put's request
+    };
 
     Display* display_;
     XImage* image_ = nullptr;
@@ -61,9 +79,10 @@ private:
     int completionType_;
     bool removed_ = false;
     bool attached_ = false;
-    // The parts that puts not yet reported complete read, oldest first: the server handles
-    // requests in order, so their reports come in this order.
-    std::deque<Rect> reading_;
+    bool failed_ = false;
+    // The puts not yet reported complete, oldest first: the server handles requests in order,
+    // so their reports come in this order.
+    std::deque<Reading> reading_;
 };
 
 } // namespace toolkit

@@ -224,12 +224,29 @@ bool X11FormPeer::PutShared(const Rect& area)
     for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
         bottom = top + std::min(rows, area.bottom - top);
         const int row = whole ? top - extent.top : 0;
-        shared_->WaitUntilRead({column, row, area.right - extent.left, row + bottom - top});
+        if (!shared_->WaitUntilRead({column, row, area.right - extent.left, row + bottom - top})) {
+            StopSharing();
+            return false;
+        }
         FillShared(area, top, bottom, row);
         shared_->Put(window_, gc_, column, row, area.left, top, width,
                      static_cast<unsigned>(bottom - top));
     }
     return true;
+}
+
+// What the server did not read goes again through the connection, as everything from now on.
+void X11FormPeer::StopSharing()
+{
+    const std::vector<Rect> unread = shared_->Unread();
+    shared_.reset();
+    shareImages_ = false;
+    widgets_.ShowWarning("the X server did not read an image in shared memory; images go through "
+                         "the connection from now on");
+    const Rect extent = form_.ClientSurface().Extent();
+    for (const Rect& rect : unread) {
+        PutPixels(rect.Intersect(extent));
+    }
 }
 
 // The image's columns are the extent's.
@@ -385,8 +402,8 @@ void X11FormPeer::HandleEvent(XEvent& event)
         OnClientMessage(event);
         break;
     default:
-        if (shared_) {
-            (void)shared_->TakeCompletion(event);
+        if (shared_ && shared_->TakeCompletion(event) && shared_->Failed()) {
+            StopSharing();
         }
         break;
     }
@@ -441,23 +458,35 @@ void X11FormPeer::OnButton(const XEvent& event)
     }
 }
 
-// The server repeats only the press of a held key (detectable auto-repeat), which changes
-// nothing for a key already down.
+// The server repeats only the press of a held key (detectable auto-repeat). As on a native
+// button, a repeat of Space changes nothing and wakes no worker: the button stays pressed until
+// the release clicks it. Other keys act at each press, repeats too. Key codes are a byte on the
+// wire.
 void X11FormPeer::OnKey(XEvent& event)
 {
     const Key key = KeyOf(event.xkey);
-    if (event.type == KeyPress) {
-        if (key == Key::Space) {
-            parallel::Pool::Process().Wake();
-        }
-        controls_.KeyPressed(key);
-    } else {
+    const unsigned code = event.xkey.keycode;
+    if (event.type == KeyRelease) {
+        held_.reset(code);
         controls_.KeyReleased(key);
+        return;
+    }
+    const bool repeat = held_.test(code);
+    held_.set(code);
+    if (key != Key::Space) {
+        controls_.KeyPressed(key);
+    } else if (!repeat) {
+        parallel::Pool::Process().Wake();
+        controls_.KeyPressed(key);
     }
 }
 
+// Keys let go while the window had not the focus sent their releases elsewhere.
 void X11FormPeer::OnFocus(const XEvent& event)
 {
+    if (event.type == FocusOut) {
+        held_.reset();
+    }
     controls_.WindowFocusChanged(event.type == FocusIn);
 }
 

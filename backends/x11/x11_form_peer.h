@@ -6,6 +6,7 @@
 #include "toolkit/drawn/drawn_controls.h"
 #include "toolkit/widget_set.h"
 
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,10 @@ private:
     // server can read one, otherwise in requests of bands of rows.
     void PutPixels(const Rect& area);
     // The same through the shared image, made or remade to the extent's width; false when there
-    // is none to be had, from then on.
+    // is none to be had or the server has stopped reading it, from then on.
     [[nodiscard]] bool PutShared(const Rect& area);
+    // Gives up the shared image, for good, after the server failed to read it.
+    void StopSharing();
     // Rows [top, bottom) of the area into the shared image from this row on, in the visual's
     // pixels.
     void FillShared(const Rect& area, int top, int bottom, int row);
@@ -79,6 +82,9 @@ private:
     unsigned long wmProtocols_;
     unsigned long wmDeleteWindow_;
     DrawnControls controls_;
+    // The keys, by key code, pressed on the window and not yet let go: a press of one is the
+    // server's repeat.
+    std::bitset<256> held_;
     // The rectangles of the Expose series under way.
     std::vector<Rect> exposed_;
     // Whether images may still go through shared memory, and the one they go through.

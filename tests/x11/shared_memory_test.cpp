@@ -2,14 +2,19 @@
 // The two ways the picture reaches the X server: a shared memory segment (MIT-SHM) where the
 // server offers it, requests through the connection where it does not, as on a remote display.
 // Either way the screen shows the exact picture, and however the program ends, its segment goes
-// with it.
+// with it. A segment the server stops reading leaves the picture to the requests.
 #include "covering_window.h"
+#include "process_stats.h"
 #include "real_window_fixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -45,26 +50,88 @@ const Path kPaths[] = {
     {"RequestsOverTcp", {"-listen", "tcp"}, "localhost", 0},
 };
 
-// The System V shared memory segments that this process made and that still exist, marked for
-// removal or not: /proc/sysvipc/shm lists each with its creator's pid.
-int SegmentsMadeBy(pid_t pid)
+struct Segment {
+    pid_t creator = 0;
+    int attachments = 0; // processes that have it attached
+};
+
+// The System V shared memory segments that exist, marked for removal or not, as
+// /proc/sysvipc/shm lists them.
+std::vector<Segment> Segments()
 {
     std::ifstream table("/proc/sysvipc/shm");
     std::string line;
     std::getline(table, line); // the column names
-    int count = 0;
+    std::vector<Segment> segments;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         long long key = 0;
         long long id = 0;
         std::string perms;
         unsigned long long size = 0;
-        pid_t creator = 0;
-        if (fields >> key >> id >> perms >> size >> creator && creator == pid) {
-            ++count;
+        pid_t last = 0;
+        Segment segment;
+        if (fields >> key >> id >> perms >> size >> segment.creator >> last >>
+            segment.attachments) {
+            segments.push_back(segment);
         }
     }
-    return count;
+    return segments;
+}
+
+// The segments that this process made and that still exist.
+int SegmentsMadeBy(pid_t pid)
+{
+    const std::vector<Segment> segments = Segments();
+    return static_cast<int>(std::count_if(segments.begin(), segments.end(),
+                                          [pid](const Segment& s) { return s.creator == pid; }));
+}
+
+// How many processes have the program's one segment attached (the server and the program); 0
+// when it has none or more than one.
+int AttachmentsOf(pid_t pid)
+{
+    int found = 0;
+    int attachments = 0;
+    for (const Segment& segment : Segments()) {
+        if (segment.creator == pid) {
+            ++found;
+            attachments = segment.attachments;
+        }
+    }
+    return found == 1 ? attachments : 0;
+}
+
+bool WaitForAttachments(pid_t pid, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
+    while (AttachmentsOf(pid) != count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return AttachmentsOf(pid) == count;
+}
+
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
+// Another client frees the program's segment in the server: the server lets any client name
+// another's resources, and the program's segment is among the ids it took after its window's.
+// Every put of the program's after that fails.
+void DetachSegmentsAfter(unsigned long window)
+{
+    Display* peer = XOpenDisplay(nullptr);
+    ASSERT_NE(peer, nullptr);
+    const XErrorHandler before = XSetErrorHandler(IgnoreError);
+    for (unsigned long id = window + 1; id <= window + 4096; ++id) {
+        XShmSegmentInfo segment{};
+        segment.shmseg = id;
+        XShmDetach(peer, &segment);
+    }
+    XSync(peer, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(peer);
 }
 
 // The segments the program made once the server has let go of them: a segment marked for removal
@@ -124,6 +191,44 @@ TEST_P(SharedMemoryTest, ShowsTheExactPictureAndShowsItAgainWhereUncovered)
     }
     ExpectPicture();
     EXPECT_TRUE(Running()) << program_->StandardError();
+}
+
+class LostSegmentTest : public PathTest {
+protected:
+    LostSegmentTest() : PathTest(kPaths[0]) {}
+};
+
+TEST_F(LostSegmentTest, PicturesGoThroughTheConnectionOnceTheServerStopsReadingTheSegment)
+{
+    StartOnPath();
+    const pid_t pid = program_->Pid();
+    // The window's first showing made the segment, which the server attached.
+    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    ASSERT_TRUE(WaitForAttachments(pid, 2)) << "the program shares no segment";
+    DetachSegmentsAfter(client_->Window());
+    ASSERT_TRUE(WaitForAttachments(pid, 1)) << "the server still reads the segment";
+
+    // The press's look is refused; the click's picture waits for it, then goes another way.
+    ClickButton();
+    ExpectPicture();
+    ASSERT_FALSE(HasFailure()) << "the program waits for the server still";
+    // And so does every picture after it, with no segment made again.
+    const int width = Layout().clientWidth + 100;
+    const int height = Layout().clientHeight + 50;
+    client_->Resize(width, height);
+    // The press follows the resize as a user's would: once the window has taken its new size.
+    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    ClickButton();
+    ExpectPicture(width, height);
+    EXPECT_EQ(SegmentsLeftBy(pid), 0);
+
+    client_->RequestClose();
+    ASSERT_TRUE(program_->Wait(kWindowTimeout).has_value()) << "the program did not end";
+    const std::string errors = program_->StandardError();
+    const std::string warning = "images go through the connection from now on";
+    const std::size_t first = errors.find(warning);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(warning, first + 1), std::string::npos) << "said more than once";
 }
 
 // How the program ends, and the exit status it ends with.
