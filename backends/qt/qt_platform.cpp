@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,29 @@ std::optional<std::string> ProbeWayland(QtPlatform& platform)
     return std::nullopt;
 }
 
+// Qt's full-screen plugins end the program when they find no device to draw on, rather than let
+// Qt try the next platform.
+std::optional<std::string> ProbeDevices(const std::string_view name)
+{
+    const auto openable = [](const std::filesystem::path& path) {
+        return access(path.c_str(), R_OK | W_OK) == 0;
+    };
+    if (name != "linuxfb") {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("card") && openable(entry.path())) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (openable("/dev/fb0")) {
+        return std::nullopt;
+    }
+    return name == "linuxfb"
+               ? "no framebuffer device (/dev/fb0) to draw on"
+               : "no DRM device (/dev/dri/card*) or framebuffer (/dev/fb0) to draw on";
+}
+
 // The reason this plugin cannot be used (its options may follow its name after a colon), else
 // nothing. Plugins without a display of their own (offscreen, vnc, ...) are Qt's to open.
 std::optional<std::string> Probe(QtPlatform& platform)
@@ -150,6 +174,9 @@ std::optional<std::string> Probe(QtPlatform& platform)
     }
     if (name.starts_with("wayland")) {
         return ProbeWayland(platform);
+    }
+    if (name == "eglfs" || name == "linuxfb") {
+        return ProbeDevices(name);
     }
     return std::nullopt;
 }
