@@ -52,16 +52,43 @@ protected:
     TCanvas& canvas_ = *box_->Canvas();
 };
 
-TEST_F(CanvasTest, SizeIsTheWindowsClientSizeOnceTheCanvasHasDrawn)
+// Before any drawing too: a handler may read it first.
+TEST_F(CanvasTest, SizeIsTheWindowsClientSize)
 {
-    EXPECT_EQ(canvas_.Width(), 0);
-    EXPECT_EQ(canvas_.Height(), 0);
-    canvas_.Rectangle(0, 0, 1, 1);
     EXPECT_EQ(canvas_.Width(), 40);
     EXPECT_EQ(canvas_.Height(), 30);
     form_->ClientResized(50, 60);
     EXPECT_EQ(canvas_.Width(), 50);
     EXPECT_EQ(canvas_.Height(), 60);
+    box_->SetParent(nullptr);
+    EXPECT_EQ(canvas_.Width(), 0) << "on no window";
+    EXPECT_TRUE(canvas_.ClipRect().IsEmpty());
+    canvas_.Rectangle(0, 0, 10, 8);
+}
+
+// A paint box moved to another window after drawing draws there, and its size is that window's;
+// the window it left may be gone.
+TEST_F(CanvasTest, DrawsOnTheWindowItIsOnNow)
+{
+    auto* first = new TForm(&main_.app); // NOLINT: the application owns it
+    first->SetClientWidth(20);
+    first->SetClientHeight(10);
+    box_->SetParent(first);
+    canvas_.SetPixel(0, 0, kRed);
+    EXPECT_EQ(ToColor(first->ClientSurface().At(5, 4)), kRed);
+    EXPECT_EQ(canvas_.Width(), 20);
+
+    box_->SetParent(form_);
+    delete first; // NOLINT(cppcoreguidelines-owning-memory)
+    EXPECT_EQ(canvas_.Width(), 40);
+    EXPECT_EQ(canvas_.Height(), 30);
+    canvas_.Brush.Color = kBlue;
+    canvas_.Pen.Color = kBlue;
+    canvas_.Rectangle(0, 0, 10, 8);
+    canvas_.SetPixel(9, 7, kRed);
+    EXPECT_EQ(At(5, 4), kBlue);
+    EXPECT_EQ(At(14, 11), kRed);
+    EXPECT_EQ(At(15, 12), ToColor(form_->ClientSurface().Background()));
 }
 
 TEST_F(CanvasTest, RectangleHasThePensOutlineAndTheBrushsInside)
@@ -115,7 +142,7 @@ namespace {
 
 TEST_F(CanvasTest, ClipRectIsThePartOfTheBoxOnTheSurface)
 {
-    EXPECT_TRUE(canvas_.ClipRect().IsEmpty()) << "no surface before the first drawing";
+    EXPECT_EQ(canvas_.ClipRect(), (Rect{0, 0, 10, 8})) << "before any drawing";
     struct Case {
         Rect box;
         Rect clip;
@@ -131,7 +158,6 @@ TEST_F(CanvasTest, ClipRectIsThePartOfTheBoxOnTheSurface)
         box_->SetTop(c.box.top);
         box_->SetWidth(c.box.Width());
         box_->SetHeight(c.box.Height());
-        canvas_.Rectangle(0, 0, 0, 0);
         const Rect clip = canvas_.ClipRect();
         EXPECT_EQ(clip.IsEmpty(), c.clip.IsEmpty());
         if (!c.clip.IsEmpty()) {

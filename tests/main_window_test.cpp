@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window as its stored description makes it, and start-up when the description is bad.
 #include "main_window_fixture.h"
+#include "toolkit/exceptions.h"
+#include "toolkit/form.h"
 #include "toolkit/stored_layout.h"
 
 #include <stdexcept>
@@ -94,6 +96,21 @@ TEST_F(MainWindowTest, MalformedDescriptionStopsStartUpNamingTheLine)
         << widgets_->Errors()[0];
     EXPECT_EQ(app_.ExitCode(), 1);
     EXPECT_EQ(app_.ComponentCount(), 0U);
+}
+
+// A form takes its colours and its window from the back end that Initialize makes.
+TEST(FormBeforeInitializeTest, IsAnErrorSayingSo)
+{
+    toolkit::TApplication app;
+    try {
+        const toolkit::TForm form(&app);
+        ADD_FAILURE() << "a form without a back end";
+    } catch (const toolkit::Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("the application is not initialized"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(app.ComponentCount(), 0U);
 }
 
 } // namespace

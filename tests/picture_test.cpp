@@ -109,6 +109,31 @@ TEST_F(PictureTest, ResizedWindowMovesTheGridCentre)
     EXPECT_EQ(Differences(PaintAreaShown(), ExpectedPaintArea(1000, 700)), 0);
 }
 
+// A window made smaller and larger again shows the picture it showed. A click while it is small
+// draws the picture of that size within what it shows; the rest of the paint area comes back as
+// it was.
+TEST_F(PictureTest, SmallerWindowKeepsThePictureForWhenItGrowsBack)
+{
+    const int width = Layout().clientWidth;
+    const int height = Layout().clientHeight;
+    form_->Button1->Click();
+    Peer().Resize(400, 300);
+    Peer().Resize(width, height);
+    EXPECT_EQ(Differences(PaintAreaShown(), ExpectedPaintArea(width, height)), 0);
+
+    Peer().Resize(400, 300);
+    form_->Button1->Click();
+    Peer().Resize(width, height);
+    Image expected = ExpectedPaintArea(width, height);
+    const Image small = ExpectedPaintArea(400, 300);
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            expected.pixels[static_cast<std::size_t>(y * expected.width + x)] = small.At(x, y);
+        }
+    }
+    EXPECT_EQ(Differences(PaintAreaShown(), expected), 0);
+}
+
 TEST_F(PictureTest, OddClientWidthGivesTheSameHalfWidth)
 {
     form_->Button1->Click();

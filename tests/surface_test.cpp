@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The form's retained surface: it keeps pixels only where the controls are, whatever the
-// window's size, keeps them as the controls and the window change, and names the rest, which
-// shows the background.
+// window's size, keeps them as the controls and the window change (a window made smaller and
+// larger again shows what it showed), and names the rest, which shows the background.
 #include "backends/memory/memory_widget_set.h"
 #include "toolkit/application.h"
 #include "toolkit/paint_box.h"
@@ -52,28 +52,76 @@ private:
     }
 };
 
-// The controls span (16, 8) to (832, 669): that, clipped to the client area, is all it holds.
+// The controls span (16, 8) to (832, 669): that is all it holds, however small or large the
+// client area.
 TEST_F(SurfaceTest, HoldsTheControlsAreaWhateverTheWindowSize)
 {
-    struct Case {
-        int width;
-        int height;
-        Rect held;
+    const Rect held{16, 8, 832, 669};
+    const int sizes[][2] = {{864, 687}, {16384, 16384}, {32767, 32767},
+                            {400, 300}, {10, 5},        {0, 0}};
+    for (const auto& size : sizes) {
+        form_->ClientResized(size[0], size[1]);
+        EXPECT_EQ(Pixels().Pixels().size(),
+                  static_cast<std::size_t>(held.Width()) * static_cast<std::size_t>(held.Height()))
+            << size[0] << " x " << size[1];
+        EXPECT_EQ(Pixels().Extent(), held) << size[0] << " x " << size[1];
+        EXPECT_EQ(Pixels().Width(), size[0]);
+        EXPECT_EQ(Pixels().Height(), size[1]);
+    }
+}
+
+// Past Surface::kKeptReach a control keeps pixels only while the client area reaches it, so that
+// memory stays bounded by the larger of the two; nothing left of or above the client's origin.
+TEST_F(SurfaceTest, FarControlsKeepPixelsWhileTheClientReachesThem)
+{
+    constexpr int kFar = Surface::kKeptReach + 800;
+    Place(box_, {-10, -10, 10, 10});
+    Place(other_, {kFar, 0, kFar + 10, 10});
+    form_->ClientResized(kFar + 5, 20);
+    EXPECT_EQ(Pixels().Extent(), (Rect{0, 0, kFar + 5, 10}));
+    Pixels().Fill(Pixels().Bounds(), kRed);
+    EXPECT_EQ(Pixels().At(kFar + 4, 9), kRed);
+    form_->ClientResized(864, 687);
+    EXPECT_EQ(Pixels().Extent(), (Rect{0, 0, Surface::kKeptReach, 10}));
+    form_->ClientResized(kFar + 10, 20);
+    EXPECT_EQ(Pixels().At(0, 0), kRed);
+    EXPECT_EQ(Pixels().At(kFar + 4, 9), Pixels().Background()) << "let go when out of reach";
+}
+
+// A window made smaller and larger again shows what it showed; a drawing while it is small
+// changes only what it then shows, and the rest comes back as it was kept.
+TEST_F(SurfaceTest, SmallerWindowKeepsThePictureForWhenItGrowsBack)
+{
+    const Rect extent = Pixels().Extent();
+    const SurfaceRows rows = Pixels().WriteRows(extent);
+    for (int y = extent.top; y < extent.bottom; ++y) {
+        const std::span<Pixel> row = rows.Row(y);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = static_cast<Pixel>(y) << 12U | static_cast<Pixel>(i);
+        }
+    }
+    const auto picture = [&](int x, int y) {
+        return static_cast<Pixel>(y) << 12U | static_cast<Pixel>(x - extent.left);
     };
-    const Case cases[] = {{864, 687, {16, 8, 832, 669}},
-                          {16384, 16384, {16, 8, 832, 669}},
-                          {32767, 32767, {16, 8, 832, 669}},
-                          {400, 300, {16, 8, 400, 300}},
-                          {10, 5, {}},
-                          {0, 0, {}}};
-    for (const Case& c : cases) {
-        form_->ClientResized(c.width, c.height);
-        EXPECT_EQ(Pixels().Pixels().size(), static_cast<std::size_t>(c.held.Width()) *
-                                                static_cast<std::size_t>(c.held.Height()))
-            << c.width << " x " << c.height;
-        EXPECT_EQ(Pixels().Extent(), c.held) << c.width << " x " << c.height;
-        EXPECT_EQ(Pixels().Width(), c.width);
-        EXPECT_EQ(Pixels().Height(), c.height);
+    form_->ClientResized(400, 300);
+    form_->ClientResized(864, 687);
+    EXPECT_EQ(Pixels().TakeDirty(), Pixels().Bounds()) << "all of it to be shown again";
+    for (int y = extent.top; y < extent.bottom; ++y) {
+        for (int x = extent.left; x < extent.right; ++x) {
+            ASSERT_EQ(Pixels().At(x, y), picture(x, y)) << x << ", " << y;
+        }
+    }
+
+    form_->ClientResized(400, 300);
+    static_cast<void>(Pixels().TakeDirty());
+    Pixels().Fill({0, 0, 864, 687}, kRed);
+    EXPECT_EQ(Pixels().TakeDirty(), (Rect{16, 8, 400, 300})) << "writes only what it shows";
+    form_->ClientResized(864, 687);
+    for (int y = extent.top; y < extent.bottom; ++y) {
+        for (int x = extent.left; x < extent.right; ++x) {
+            ASSERT_EQ(Pixels().At(x, y), x < 400 && y < 300 ? kRed : picture(x, y))
+                << x << ", " << y;
+        }
     }
 }
 
@@ -93,20 +141,21 @@ TEST_F(SurfaceTest, KeepsWhatStaysInsideTheControlsArea)
 
     // The paint box moves right: its old left columns leave the controls' area.
     Place(box_, {116, 8, 932, 640});
-    EXPECT_EQ(Pixels().Extent(), (Rect{116, 8, 864, 669}));
+    EXPECT_EQ(Pixels().Extent(), (Rect{116, 8, 932, 669})) << "past the client area too";
     EXPECT_EQ(Pixels().At(100, 100), background);
     EXPECT_EQ(Pixels().At(116, 100), kRed);
     EXPECT_EQ(Pixels().At(831, 100), kRed);
     EXPECT_EQ(Pixels().At(832, 100), background) << "new area shows the background";
     EXPECT_EQ(Pixels().TakeDirty(), (Rect{16, 8, 832, 669})) << "what left must be shown again";
 
-    // A huge window and back: the pixels inside the client area all along are kept.
+    // A huge window, a small one and back: every kept pixel is as it was.
     form_->ClientResized(32767, 32767);
     form_->ClientResized(500, 400);
     form_->ClientResized(864, 687);
     EXPECT_EQ(Pixels().At(499, 399), kRed);
-    EXPECT_EQ(Pixels().At(500, 399), background);
-    EXPECT_EQ(Pixels().At(499, 400), background);
+    EXPECT_EQ(Pixels().At(500, 399), kRed);
+    EXPECT_EQ(Pixels().At(831, 668), kRed);
+    EXPECT_EQ(Pixels().At(832, 668), background);
 }
 
 // For every area, the parts outside the extent and the part inside it cover the area's part of

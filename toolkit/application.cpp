@@ -119,6 +119,14 @@ const ProgramIdentity& TApplication::Identity()
     return kIdentity;
 }
 
+WidgetSet& TApplication::Widgets() const
+{
+    if (!widgetSet_) {
+        throw Exception("the application is not initialized: Initialize comes before any form");
+    }
+    return *widgetSet_;
+}
+
 TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet)
     : TComponent(nullptr), widgetSet_(std::move(widgetSet))
 {}

@@ -78,59 +78,56 @@ void CanvasRows::SetPixels(int x, int y, std::span<const std::uint8_t> indices,
 
 int TCanvas::Width() const
 {
-    return surface_ == nullptr ? 0 : surface_->Width();
+    const Surface* surface = device_.DeviceSurface();
+    return surface == nullptr ? 0 : surface->Width();
 }
 
 int TCanvas::Height() const
 {
-    return surface_ == nullptr ? 0 : surface_->Height();
+    const Surface* surface = device_.DeviceSurface();
+    return surface == nullptr ? 0 : surface->Height();
 }
 
-Surface* TCanvas::RequireSurface()
-{
-    if (surface_ == nullptr) {
-        surface_ = device_.DeviceSurface();
-    }
-    return surface_;
-}
-
-Rect TCanvas::LocalClip() const
+Rect TCanvas::LocalClip(const Surface& surface) const
 {
     const Rect device = device_.DeviceRect();
-    return device.Intersect(surface_->Bounds()).Offset(-device.left, -device.top);
+    return device.Intersect(surface.Bounds()).Offset(-device.left, -device.top);
 }
 
 Rect TCanvas::ClipRect() const
 {
-    return surface_ == nullptr ? Rect{} : LocalClip();
+    const Surface* surface = device_.DeviceSurface();
+    return surface == nullptr ? Rect{} : LocalClip(*surface);
 }
 
-void TCanvas::FillLocal(const Rect& rect, TColor color)
+void TCanvas::FillLocal(Surface& surface, const Rect& rect, TColor color)
 {
-    const Rect clipped = rect.Intersect(LocalClip());
+    const Rect clipped = rect.Intersect(LocalClip(surface));
     const Rect device = device_.DeviceRect();
-    surface_->Fill(clipped.Offset(device.left, device.top), ToPixel(color));
+    surface.Fill(clipped.Offset(device.left, device.top), ToPixel(color));
 }
 
 CanvasRows TCanvas::Rows(const Rect& area)
 {
-    if (RequireSurface() == nullptr) {
+    Surface* surface = device_.DeviceSurface();
+    if (surface == nullptr) {
         return {};
     }
     const Rect device = device_.DeviceRect();
-    const Rect clipped = area.Intersect(LocalClip());
+    const Rect clipped = area.Intersect(LocalClip(*surface));
     if (clipped.IsEmpty()) {
         return {};
     }
-    return {surface_->WriteRows(clipped.Offset(device.left, device.top)), device.left, device.top};
+    return {surface->WriteRows(clipped.Offset(device.left, device.top)), device.left, device.top};
 }
 
 void TCanvas::SetPixels(int x, int y, std::span<const TColor> colors)
 {
-    if (RequireSurface() == nullptr) {
+    const Surface* surface = device_.DeviceSurface();
+    if (surface == nullptr) {
         return;
     }
-    const Rect clip = LocalClip();
+    const Rect clip = LocalClip(*surface);
     if (y < clip.top || y >= clip.bottom) {
         return;
     }
@@ -158,7 +155,8 @@ void TCanvas::SetPixels(int x, int y, std::span<const TColor> colors)
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
-    if (RequireSurface() == nullptr) {
+    Surface* surface = device_.DeviceSurface();
+    if (surface == nullptr) {
         return;
     }
     const Rect rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
@@ -167,23 +165,24 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     const int pen = std::clamp(Pen.Width, 0, std::min(rect.Width(), rect.Height()) / 2 + 1);
     const Rect inside{rect.left + pen, rect.top + pen, rect.right - pen, rect.bottom - pen};
     if (inside.IsEmpty()) {
-        FillLocal(rect, Pen.Color);
+        FillLocal(*surface, rect, Pen.Color);
         return;
     }
-    FillLocal({rect.left, rect.top, rect.right, inside.top}, Pen.Color);
-    FillLocal({rect.left, inside.bottom, rect.right, rect.bottom}, Pen.Color);
-    FillLocal({rect.left, inside.top, inside.left, inside.bottom}, Pen.Color);
-    FillLocal({inside.right, inside.top, rect.right, inside.bottom}, Pen.Color);
-    FillLocal(inside, Brush.Color);
+    FillLocal(*surface, {rect.left, rect.top, rect.right, inside.top}, Pen.Color);
+    FillLocal(*surface, {rect.left, inside.bottom, rect.right, rect.bottom}, Pen.Color);
+    FillLocal(*surface, {rect.left, inside.top, inside.left, inside.bottom}, Pen.Color);
+    FillLocal(*surface, {inside.right, inside.top, rect.right, inside.bottom}, Pen.Color);
+    FillLocal(*surface, inside, Brush.Color);
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
-    if (RequireSurface() == nullptr || !LocalClip().Contains(x, y)) {
+    Surface* surface = device_.DeviceSurface();
+    if (surface == nullptr || !LocalClip(*surface).Contains(x, y)) {
         return;
     }
     const Rect device = device_.DeviceRect();
-    surface_->SetPixel(device.left + x, device.top + y, ToPixel(color));
+    surface->SetPixel(device.left + x, device.top + y, ToPixel(color));
 }
 
 } // namespace toolkit

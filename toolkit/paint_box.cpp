@@ -5,7 +5,7 @@
 
 namespace toolkit {
 
-Surface* TPaintBox::DeviceSurface()
+Surface* TPaintBox::DeviceSurface() const
 {
     return Parent() == nullptr ? nullptr : &Parent()->ClientSurface();
 }

@@ -37,21 +37,24 @@ void Surface::Resize(int width, int height)
         return;
     }
     RequireSize(width, height);
+    Reshape({0, 0, width, height});
     width_ = width;
     height_ = height;
-    Reshape();
     dirty_ = Bounds();
 }
 
 void Surface::SetContentArea(const Rect& area)
 {
     content_ = area;
-    Reshape();
+    Reshape(Bounds());
 }
 
-void Surface::Reshape()
+// A client larger than kKeptReach keeps the controls' pixels out to its own edges too, as long
+// as it is that large: memory stays bounded by the client's size there.
+void Surface::Reshape(const Rect& bounds)
 {
-    Rect extent = content_.Intersect(Bounds());
+    const Rect reach = bounds.Union({0, 0, kKeptReach, kKeptReach});
+    Rect extent = content_.Intersect({0, 0, reach.right, reach.bottom});
     if (extent.IsEmpty()) {
         extent = {};
     }
@@ -85,7 +88,7 @@ std::array<Rect, 4> Surface::OutsideExtent(const Rect& area) const
 
 void Surface::SetPixel(int x, int y, Pixel pixel)
 {
-    if (!extent_.Contains(x, y)) {
+    if (!Writable().Contains(x, y)) {
         return;
     }
     pixels_[Index(x, y)] = pixel;
@@ -94,7 +97,7 @@ void Surface::SetPixel(int x, int y, Pixel pixel)
 
 void Surface::Fill(const Rect& rect, Pixel pixel)
 {
-    const Rect clipped = rect.Intersect(extent_);
+    const Rect clipped = rect.Intersect(Writable());
     if (clipped.IsEmpty()) {
         return;
     }
@@ -130,7 +133,7 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
 
 SurfaceRows Surface::WriteRows(const Rect& rect)
 {
-    const Rect clipped = rect.Intersect(extent_);
+    const Rect clipped = rect.Intersect(Writable());
     if (clipped.IsEmpty()) {
         return {};
     }
@@ -141,7 +144,7 @@ SurfaceRows Surface::WriteRows(const Rect& rect)
 
 void Surface::Blend(int x, int y, Pixel pixel, unsigned coverage)
 {
-    if (!extent_.Contains(x, y) || coverage == 0) {
+    if (!Writable().Contains(x, y) || coverage == 0) {
         return;
     }
     const unsigned alpha = std::min(coverage, 255U);

@@ -184,7 +184,8 @@ constexpr int kBandRows = 64;
 void CopySurfaceScaled(HDC dc, const Surface& surface, const DpiScale& scale, const Rect& device)
 {
     const Rect extent = surface.Extent();
-    const Rect shown = scale.Showing(extent);
+    // Kept pixels past the client area's edge are not the window's to show.
+    const Rect shown = scale.Showing(extent.Intersect(surface.Bounds()));
     FillWith(dc, surface.Background(), device.Outside(shown));
     const Rect area = device.Intersect(shown);
     if (area.IsEmpty()) {

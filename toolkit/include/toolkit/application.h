@@ -48,7 +48,8 @@ public:
     [[nodiscard]] bool Terminated() const { return terminated_; }
     [[nodiscard]] int ExitCode() const { return exitCode_; }
     [[nodiscard]] TForm* MainForm() const { return mainForm_; }
-    [[nodiscard]] WidgetSet& Widgets() const { return *widgetSet_; }
+    // The back end; throws Exception before Initialize has made it.
+    [[nodiscard]] WidgetSet& Widgets() const;
     [[nodiscard]] static const ProgramIdentity& Identity();
 
     // Shows the error and ends the application with exit code 1.

@@ -82,11 +82,12 @@ public:
 };
 
 // Where a canvas draws: the surface (none while its window has none) and the canvas's area on it.
+// The canvas asks for both at each use, so that it follows its control to another window.
 class CanvasDevice : NonCopyable {
 public:
     virtual ~CanvasDevice() = default;
 
-    [[nodiscard]] virtual Surface* DeviceSurface() = 0;
+    [[nodiscard]] virtual Surface* DeviceSurface() const = 0;
     [[nodiscard]] virtual Rect DeviceRect() const = 0;
 };
 
@@ -97,7 +98,7 @@ public:
     TBrush Brush;
     TPen Pen;
 
-    // The size of the surface the canvas draws on; 0 until a drawing operation has obtained it.
+    // The size of the surface the canvas draws on; 0 while its control is on no window.
     [[nodiscard]] int Width() const;
     [[nodiscard]] int Height() const;
 
@@ -114,18 +115,15 @@ public:
     [[nodiscard]] CanvasRows Rows(const Rect& area);
 
     // Where writes land: the part of the device that lies on the surface, in canvas coordinates.
-    // Empty until a drawing operation has obtained the surface.
+    // Empty while its control is on no window.
     [[nodiscard]] Rect ClipRect() const;
 
 private:
-    // Obtains the surface on first use; null while the window has none.
-    Surface* RequireSurface();
     // The part of the device that lies on the surface, in canvas coordinates.
-    [[nodiscard]] Rect LocalClip() const;
-    void FillLocal(const Rect& rect, TColor color);
+    [[nodiscard]] Rect LocalClip(const Surface& surface) const;
+    void FillLocal(Surface& surface, const Rect& rect, TColor color);
 
     CanvasDevice& device_;
-    Surface* surface_ = nullptr;
 };
 
 } // namespace toolkit

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] TCanvas* Canvas() { return &canvas_; }
 
 private:
-    [[nodiscard]] Surface* DeviceSurface() override;
+    [[nodiscard]] Surface* DeviceSurface() const override;
     [[nodiscard]] Rect DeviceRect() const override { return BoundsRect(); }
 
     TCanvas canvas_;

@@ -2,9 +2,11 @@
 // The retained pixels of a window's client area. Controls draw into it; the back end shows it.
 // Everything written stays until it is overwritten, so a repaint never loses the picture.
 //
-// Only the part of the client area that holds the controls keeps pixels (the extent); the rest
-// always shows the background, so memory follows the controls, not the window's size. Back ends
-// show the extent's pixels and fill the rest with the background.
+// Only the controls' area keeps pixels (the extent), whatever the window's size: the rest always
+// shows the background, so memory follows the controls, not the window, and a window made smaller
+// and then larger again shows what it showed before. The extent may reach past the client area;
+// writes land only where the client area shows them. Back ends show the extent's pixels within
+// the client area and fill the rest with the background.
 #pragma once
 
 #include "toolkit/color.h"
@@ -24,7 +26,8 @@ class SurfaceRows {
 public:
     SurfaceRows() = default;
 
-    // Where writes land: the rectangle asked for, within the extent, in client coordinates.
+    // Where writes land: the rectangle asked for, within the extent and the bounds, in client
+    // coordinates.
     [[nodiscard]] const Rect& Area() const { return area_; }
     // Columns Area().left .. Area().right - 1 of row y, which must lie within Area().
     [[nodiscard]] std::span<Pixel> Row(int y) const
@@ -53,16 +56,21 @@ public:
     [[nodiscard]] int Height() const { return height_; }
     [[nodiscard]] Rect Bounds() const { return {0, 0, width_, height_}; }
     [[nodiscard]] Pixel Background() const { return background_; }
-    // The part of the client area whose pixels are kept: the content area within the bounds.
+    // Where pixels are kept, in client coordinates: the content area from the client's origin
+    // on, to kKeptReach or as far as the client area reaches past that. It may reach past the
+    // bounds, where its pixels are kept but not shown.
     [[nodiscard]] Rect Extent() const { return extent_; }
+    // How far right and down the content area keeps its pixels whatever the client size: 256 MiB
+    // at most, as large as the largest client a stored description may ask for.
+    static constexpr int kKeptReach = 8192;
 
-    // Keeps what overlaps the old size; new area shows the background.
+    // Keeps the extent's pixels: what a smaller size hides shows again when it grows back.
     void Resize(int width, int height);
     // Where drawn content may lie, in client coordinates. Pixels that stay within the extent
     // are kept; what leaves it shows the background from then on.
     void SetContentArea(const Rect& area);
 
-    // The background anywhere outside the extent.
+    // The kept pixel, within the extent (shown or not); the background anywhere else.
     [[nodiscard]] Pixel At(int x, int y) const;
     // The extent's rows top to bottom, Extent().Width() pixels each.
     [[nodiscard]] std::span<const Pixel> Pixels() const { return pixels_; }
@@ -70,11 +78,11 @@ public:
     // some may be empty.
     [[nodiscard]] std::array<Rect, 4> OutsideExtent(const Rect& area) const;
 
-    // Writes are clipped to the extent and mark what changed.
+    // Writes are clipped to the extent within the bounds and mark what changed.
     void SetPixel(int x, int y, Pixel pixel);
     void Fill(const Rect& rect, Pixel pixel);
-    // The rows of rect within the extent, for a drawing that writes many of them; marks that part
-    // changed now, once for the whole drawing.
+    // The rows of rect within the extent and the bounds, for a drawing that writes many of them;
+    // marks that part changed now, once for the whole drawing.
     [[nodiscard]] SurfaceRows WriteRows(const Rect& rect);
     // Mixes pixel over what is there; coverage 0 leaves it, 255 replaces it.
     void Blend(int x, int y, Pixel pixel, unsigned coverage);
@@ -90,8 +98,11 @@ private:
                    static_cast<std::size_t>(extent_.Width()) +
                static_cast<std::size_t>(x - extent_.left);
     }
-    // Moves the kept pixels to the content area's part within the bounds.
-    void Reshape();
+    // Where writes land: the extent's part within the bounds.
+    [[nodiscard]] Rect Writable() const { return extent_.Intersect(Bounds()); }
+    // Moves the kept pixels to the content area's part that a client of bounds keeps. Changes
+    // nothing when the memory for it is missing.
+    void Reshape(const Rect& bounds);
 
     int width_;
     int height_;
