@@ -70,7 +70,7 @@ TEST_P(WindowManagerTest, PressAfterTheManagerExitsDrawsThePicture)
     ExpectPicture();
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values(kOpenbox, kIceWM),
+INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values(kOpenbox, kIceWM, kTwm),
                          [](const ::testing::TestParamInfo<WindowManagerCommand>& param) {
                              return std::string(param.param.name);
                          });

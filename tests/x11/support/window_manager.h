@@ -65,6 +65,7 @@ inline void PrintTo(const WindowManagerCommand& manager, std::ostream* out)
 
 extern const WindowManagerCommand kOpenbox;
 extern const WindowManagerCommand kIceWM;
+extern const WindowManagerCommand kTwm;
 
 class WindowManager {
 public:
