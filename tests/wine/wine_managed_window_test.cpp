@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Windows program's window under Wine as window managers treat it: unmapped and mapped again
 // by another X client, as a manager withdraws and restores it, the next press draws the exact
-// picture of the size the window has then; under openbox, framed at the form's place, minimised
-// and restored, and pressed with the button held.
+// picture of the size the window has then, as it does while another window has the focus; under
+// openbox, framed at the form's place, minimised and restored, and pressed with the button held.
 #include "loaded_main_window.h"
 #include "managed_window_fixture.h"
 #include "real_window_fixture.h"
@@ -48,12 +48,14 @@ void PrintTo(const Remap& remap, std::ostream* out)
     *out << remap.name;
 }
 
-class WineRemapTest : public RealWindowTest, public ::testing::WithParamInterface<Remap> {
+class WineTest : public RealWindowTest {
 protected:
-    WineRemapTest() : RealWindowTest(kWine) {}
+    WineTest() : RealWindowTest(kWine) {}
     static void SetUpTestSuite() { UseThePrefix(); }
     void TearDown() override { EndThePrefix(); }
 };
+
+class WineRemapTest : public WineTest, public ::testing::WithParamInterface<Remap> {};
 
 TEST_P(WineRemapTest, PressAfterUnmapAndMapDrawsThePicture)
 {
@@ -80,6 +82,16 @@ INSTANTIATE_TEST_SUITE_P(Remaps, WineRemapTest,
                          [](const ::testing::TestParamInfo<Remap>& param) {
                              return std::string(param.param.name);
                          });
+
+// The pointer's press goes to the window under it, whichever window has the keyboard focus.
+TEST_F(WineTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)
+{
+    Start();
+    WindowWatcher watcher;
+    ASSERT_TRUE(watcher.FocusOwnWindow({0, 0, 100, 100}, kWindowTimeout));
+    ClickButton();
+    ExpectPicture();
+}
 
 class WineManagedTest : public ManagedWindowTest {
 protected:

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-// After GoogleTest, whose names Xlib's macros (None) would otherwise replace.
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -108,25 +105,10 @@ TEST_F(UnmanagedTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)
 {
     Start();
     WindowWatcher watcher;
-    Display* display = watcher.Connection();
     // Left of the program's window, which begins at x = 277.
-    const Window other = XCreateSimpleWindow(display, watcher.Root(), 0, 0, 100, 100, 0, 0,
-                                             XWhitePixel(display, XDefaultScreen(display)));
-    watcher.Watch(other);
-    XMapWindow(display, other);
-    ASSERT_TRUE(watcher.WaitUntil([&] { return watcher.Viewable(other); }, kWindowTimeout));
-    XSetInputFocus(display, other, RevertToParent, CurrentTime);
-    ASSERT_TRUE(watcher.WaitUntil(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(display, &focus, &revert);
-            return focus == other;
-        },
-        kWindowTimeout));
+    ASSERT_TRUE(watcher.FocusOwnWindow({0, 0, 100, 100}, kWindowTimeout));
     ClickButton();
     ExpectPicture();
-    XDestroyWindow(display, other);
 }
 
 } // namespace

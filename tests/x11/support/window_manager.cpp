@@ -139,6 +139,28 @@ toolkit::Point WindowWatcher::Corner(unsigned long window) const
     return {x, y};
 }
 
+bool WindowWatcher::FocusOwnWindow(const toolkit::Rect& rect, std::chrono::milliseconds timeout)
+{
+    const Window own = XCreateSimpleWindow(display_, Root(), rect.left, rect.top,
+                                           static_cast<unsigned>(rect.Width()),
+                                           static_cast<unsigned>(rect.Height()), 0, 0,
+                                           XWhitePixel(display_, XDefaultScreen(display_)));
+    Watch(own);
+    XMapWindow(display_, own);
+    if (!WaitUntil([&] { return Viewable(own); }, timeout)) {
+        return false;
+    }
+    XSetInputFocus(display_, own, RevertToParent, CurrentTime);
+    return WaitUntil(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display_, &focus, &revert);
+            return focus == own;
+        },
+        timeout);
+}
+
 void WindowWatcher::Iconify(unsigned long window)
 {
     XIconifyWindow(display_, window, XDefaultScreen(display_));

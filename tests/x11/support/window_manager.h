@@ -42,6 +42,10 @@ public:
     // The outer top-left corner of the window, border included, on the screen.
     [[nodiscard]] toolkit::Point Corner(unsigned long window) const;
 
+    // Maps a window of the watcher's own at this place on the screen and gives it the keyboard
+    // focus; false when it did not have it by the timeout. The window goes with the watcher.
+    bool FocusOwnWindow(const toolkit::Rect& rect, std::chrono::milliseconds timeout);
+
     // Asks the manager to minimise the window; a client restores it by mapping it again.
     void Iconify(unsigned long window);
     void Restore(unsigned long window);
