@@ -105,11 +105,12 @@ protected:
 TEST_F(WineManagedTest, FrameAtTheFormsPlaceAndAPressDraws)
 {
     StartManaged();
+    const LoadedMainWindow loaded = LoadMainWindow();
     const toolkit::Point corner = watcher_.Corner(watcher_.Frame(client_->Window()));
-    EXPECT_GE(corner.x, 277);
-    EXPECT_LE(corner.x, 277 + 8) << "a border, not a default position";
-    EXPECT_GE(corner.y, 1);
-    EXPECT_LE(corner.y, 1 + 8) << "a border, not a default position";
+    EXPECT_GE(corner.x, loaded.left);
+    EXPECT_LE(corner.x, loaded.left + 8) << "a border, not a default position";
+    EXPECT_GE(corner.y, loaded.top);
+    EXPECT_LE(corner.y, loaded.top + 8) << "a border, not a default position";
     EXPECT_GT(client_->Place().y, corner.y) << "the title bar above the client area";
     ExpectFace();
     ClickButton();

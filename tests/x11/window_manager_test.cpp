@@ -2,6 +2,7 @@
 // The real program under a window manager, as on a desktop: the manager frames the window at the
 // form's place, minimises and restores it, holds presses while it decides about the focus, and
 // may go away under it. And, with no manager, a press while another window has the focus.
+#include "loaded_main_window.h"
 #include "managed_window_fixture.h"
 #include "real_window_fixture.h"
 #include "window_manager.h"
@@ -26,10 +27,11 @@ protected:
 TEST_P(WindowManagerTest, FrameAtTheFormsPlaceAndAPressDraws)
 {
     StartManaged();
+    const LoadedMainWindow loaded = LoadMainWindow();
     const toolkit::Point corner = watcher_.Corner(watcher_.Frame(client_->Window()));
-    EXPECT_EQ(corner.x, 277);
-    EXPECT_EQ(corner.y, 1);
-    EXPECT_GT(client_->Place().y, 1) << "the title bar above the client area";
+    EXPECT_EQ(corner.x, loaded.left);
+    EXPECT_EQ(corner.y, loaded.top);
+    EXPECT_GT(client_->Place().y, corner.y) << "the title bar above the client area";
     ClickButton();
     ExpectPicture();
 }
