@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -119,17 +118,17 @@ TEST_F(FaultTest, BurstOfClicksIsHandledInTurn)
     EXPECT_TRUE(Running());
 }
 
+// The press and the close request wait together while the program is stopped, the request
+// behind the release: it is already there when the drawing starts, whatever the machine's load.
 TEST_F(FaultTest, CloseDuringADrawingIsHonouredOnceTheDrawingIsShown)
 {
     Start();
     PresentCounter presents(client_->Window(), Layout().paintArea);
     const int before = presents.Count();
+    ASSERT_EQ(kill(program_->Pid(), SIGSTOP), 0);
     PressButton();
     client_->RequestClose();
-    // A drawing takes milliseconds, the request far less; on a loaded machine the drawing may end
-    // first.
-    std::cout << "the close request came " << (IsBusy(program_->Pid()) ? "during" : "after")
-              << " the drawing\n";
+    ASSERT_EQ(kill(program_->Pid(), SIGCONT), 0);
     EXPECT_EQ(program_->Wait(10s), 0) << program_->StandardError();
     EXPECT_EQ(presents.Count(), before + 1) << "the picture was shown before the window closed";
 }

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <sys/types.h>
@@ -35,41 +34,42 @@ protected:
     OutOfMemoryTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
 };
 
-// The limit leaves 16 MiB more than the program holds once started. A surface for 4000 x 3000
-// takes 48 MB, so a resize that allocates with the window size fails; one that does not, goes
-// through. Either way the program goes on, with the picture it showed.
-TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryLeavesTheProgramAndItsPicture)
+// Only the part of the client area that the controls reach keeps pixels: shrunk to 1 x 1, the
+// window keeps almost none, and growing back needs 2 MB at once. The limit leaves half a MiB
+// more than the program holds at 1 x 1, so that growth runs out of memory: the program says so
+// in one line, drops that event and goes on; once the memory is there again, the next resize and
+// press give the exact picture.
+TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryIsDroppedAndTheProgramGoesOn)
 {
     Start();
     const pid_t pid = program_->Pid();
     ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
     ClickButton();
     ExpectPicture();
+    client_->Resize(1, 1);
+    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
 
     const long held = AddressSpaceKiB(pid);
     ASSERT_GT(held, 0);
-    const auto bytes = static_cast<rlim_t>(held + 16L * 1024) * 1024;
-    const rlimit limit{bytes, bytes};
+    const auto bytes = static_cast<rlim_t>(held + 512L) * 1024;
+    // The soft limit only, which the test may lift again.
+    const rlimit limit{bytes, RLIM_INFINITY};
     ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
-
-    client_->Resize(4000, 3000);
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
-    ASSERT_TRUE(Running()) << program_->StandardError();
-    ExpectPicture();
-
     client_->Resize(Layout().clientWidth, Layout().clientHeight);
+    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    ASSERT_TRUE(Running());
+
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &unlimited, nullptr), 0);
+    client_->Resize(1000, 700);
+    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
     ClickButton();
-    ExpectPicture();
+    ExpectPicture(1000, 700);
     client_->RequestClose();
     ASSERT_EQ(program_->Wait(10s), 0);
-
-    const std::string warnings = program_->StandardError();
-    std::cout << "standard error: " << (warnings.empty() ? "(empty)\n" : warnings);
-    if (!warnings.empty()) {
-        EXPECT_EQ(warnings, std::string(toolkit::TApplication::Identity().name) +
-                                ": out of memory: an event was dropped, and the window keeps what "
-                                "it showed\n");
-    }
+    EXPECT_EQ(program_->StandardError(),
+              std::string(toolkit::TApplication::Identity().name) +
+                  ": out of memory: an event was dropped, and the window keeps what it showed\n");
 }
 
 } // namespace

@@ -40,6 +40,22 @@ std::optional<long> CardinalProperty(Display* display, Window window, const char
     return count == 1 ? std::optional<long>(value) : std::nullopt;
 }
 
+// Set by a window manager on each window it manages, and on no frame or other window of its own.
+bool Managed(Display* display, Window window)
+{
+    int count = 0;
+    Atom* properties = XListProperties(display, window, &count);
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found = found || properties[i] == state;
+    }
+    if (properties != nullptr) {
+        XFree(properties);
+    }
+    return found;
+}
+
 bool Viewable(Display* display, Window window)
 {
     XWindowAttributes attributes{};
@@ -72,23 +88,37 @@ XTestClient::~XTestClient()
 
 std::vector<unsigned long> XTestClient::WindowsOf(pid_t pid) const
 {
+    std::vector<unsigned long> found;
+    AddWindowsOf(pid, XDefaultRootWindow(display_), 0, found);
+    return found;
+}
+
+// A reparenting window manager puts each top-level window into a frame of its own, a few levels
+// down: a viewable window that is not the process's is searched in turn, for the window that
+// the manager manages (a program may put windows of its own into the frame too).
+void XTestClient::AddWindowsOf(pid_t pid, unsigned long parent, int depth,
+                               std::vector<unsigned long>& found) const
+{
     ::Window root = 0;
-    ::Window parent = 0;
+    ::Window itsParent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
-    std::vector<unsigned long> found;
-    if (XQueryTree(display_, XDefaultRootWindow(display_), &root, &parent, &children, &count) ==
-        0) {
-        return found;
+    if (XQueryTree(display_, parent, &root, &itsParent, &children, &count) == 0) {
+        return;
     }
     for (unsigned int i = 0; i < count; ++i) {
-        if (CardinalProperty(display_, children[i], "_NET_WM_PID") == pid &&
-            Viewable(display_, children[i])) {
-            found.push_back(children[i]);
+        if (!Viewable(display_, children[i])) {
+            continue;
+        }
+        if (CardinalProperty(display_, children[i], "_NET_WM_PID") == pid) {
+            if (depth == 0 || Managed(display_, children[i])) {
+                found.push_back(children[i]);
+            }
+        } else if (depth < 3) {
+            AddWindowsOf(pid, children[i], depth + 1, found);
         }
     }
     XFree(children);
-    return found;
 }
 
 int XTestClient::WaitForWindows(pid_t pid, std::chrono::milliseconds timeout)

@@ -38,7 +38,8 @@ public:
     XTestClient(XTestClient&&) = delete;
     XTestClient& operator=(XTestClient&&) = delete;
 
-    // Waits until a viewable top-level window of the process shows; returns how many there are.
+    // Waits until a viewable top-level window of the process shows, in a window manager's frame
+    // or not; returns how many there are.
     int WaitForWindows(pid_t pid, std::chrono::milliseconds timeout);
     [[nodiscard]] unsigned long Window() const { return window_; }
     [[nodiscard]] WindowPlace Place() const;
@@ -73,6 +74,8 @@ public:
 
 private:
     [[nodiscard]] std::vector<unsigned long> WindowsOf(pid_t pid) const;
+    void AddWindowsOf(pid_t pid, unsigned long parent, int depth,
+                      std::vector<unsigned long>& found) const;
 
     _XDisplay* display_;
     unsigned long window_ = 0;

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// The Windows program's window under Wine as window managers treat it: unmapped and mapped again
+// by another X client, as a manager withdraws and restores it, the next press draws the exact
+// picture of the size the window has then, as it does while another window has the focus; under
+// openbox, framed at the form's place, minimised and restored, and pressed with the button held.
+#include "loaded_main_window.h"
+#include "managed_window_fixture.h"
+#include "real_window_fixture.h"
+#include "window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const Launch kWine{{"wine", BURNING_SHIP_WINDOWS_EXE}, 60s, 20s};
+
+void UseThePrefix()
+{
+    setenv("WINEPREFIX", BURNING_SHIP_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+}
+
+// Ends whatever the program left running in the prefix, so that the next test's Wine starts on
+// its own X server.
+void EndThePrefix()
+{
+    ProgramProcess stop({"wineserver", "-k"});
+    stop.Wait(20s);
+}
+
+struct Remap {
+    const char* name;
+    int width = 0; // 0: the size it had
+    int height = 0;
+};
+
+void PrintTo(const Remap& remap, std::ostream* out)
+{
+    *out << remap.name;
+}
+
+class WineTest : public RealWindowTest {
+protected:
+    WineTest() : RealWindowTest(kWine) {}
+    static void SetUpTestSuite() { UseThePrefix(); }
+    void TearDown() override { EndThePrefix(); }
+};
+
+class WineRemapTest : public WineTest, public ::testing::WithParamInterface<Remap> {};
+
+TEST_P(WineRemapTest, PressAfterUnmapAndMapDrawsThePicture)
+{
+    Start();
+    ASSERT_EQ(client_->Title(), LoadMainWindow().caption);
+    const Remap remap = GetParam();
+    const int width = remap.width > 0 ? remap.width : Layout().clientWidth;
+    const int height = remap.height > 0 ? remap.height : Layout().clientHeight;
+    client_->Unmap();
+    if (remap.width > 0) {
+        client_->Resize(width, height);
+    }
+    client_->Map();
+    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1);
+    ClickButton();
+    ExpectPicture(width, height);
+    EXPECT_EQ(client_->Place().width, width);
+    EXPECT_EQ(client_->Place().height, height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Remaps, WineRemapTest,
+                         ::testing::Values(Remap{"SameSize"},
+                                           Remap{"ResizedWhileUnmapped", 1000, 700}),
+                         [](const ::testing::TestParamInfo<Remap>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// The pointer's press goes to the window under it, whichever window has the keyboard focus.
+TEST_F(WineTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)
+{
+    Start();
+    WindowWatcher watcher;
+    ASSERT_TRUE(watcher.FocusOwnWindow({0, 0, 100, 100}, kWindowTimeout));
+    ClickButton();
+    ExpectPicture();
+}
+
+class WineManagedTest : public ManagedWindowTest {
+protected:
+    WineManagedTest() : ManagedWindowTest(kWine, kOpenbox) {}
+    static void SetUpTestSuite() { UseThePrefix(); }
+    void TearDown() override { EndThePrefix(); }
+};
+
+// Under a manager, Wine's window lands with the manager's frame a few pixels inside the form's
+// place (3 with openbox), its title bar on screen.
+TEST_F(WineManagedTest, FrameAtTheFormsPlaceAndAPressDraws)
+{
+    StartManaged();
+    const LoadedMainWindow loaded = LoadMainWindow();
+    const toolkit::Point corner = watcher_.Corner(watcher_.Frame(client_->Window()));
+    EXPECT_GE(corner.x, loaded.left);
+    EXPECT_LE(corner.x, loaded.left + 8) << "a border, not a default position";
+    EXPECT_GE(corner.y, loaded.top);
+    EXPECT_LE(corner.y, loaded.top + 8) << "a border, not a default position";
+    EXPECT_GT(client_->Place().y, corner.y) << "the title bar above the client area";
+    ExpectFace();
+    ClickButton();
+    ExpectPicture();
+}
+
+TEST_F(WineManagedTest, PressAfterMinimiseAndRestoreDrawsThePicture)
+{
+    StartManaged();
+    const unsigned long window = client_->Window();
+    watcher_.Iconify(window);
+    ASSERT_TRUE(watcher_.WaitUntil(
+        [&] { return watcher_.Iconic(window) && !watcher_.Viewable(window); }, kWindowTimeout))
+        << "not minimised";
+    watcher_.Restore(window);
+    ASSERT_TRUE(watcher_.WaitUntil(
+        [&] { return watcher_.Normal(window) && watcher_.Viewable(window); }, kWindowTimeout))
+        << "not restored";
+    ExpectFace();
+    ClickButton();
+    ExpectPicture();
+}
+
+TEST_F(WineManagedTest, HeldPressDrawsThePicture)
+{
+    StartManaged();
+    ExpectFace();
+    const toolkit::Point centre = Layout().ButtonCentre();
+    client_->Hold(centre.x, centre.y);
+    std::this_thread::sleep_for(200ms); // the user's hold, not a wait for the program
+    client_->Release();
+    ExpectPicture();
+}
+
+} // namespace

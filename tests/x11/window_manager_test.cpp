@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// The real program under a window manager, as on a desktop: the manager frames the window at the
+// form's place, minimises and restores it, holds presses while it decides about the focus, and
+// may go away under it. And, with no manager, a press while another window has the focus.
+#include "loaded_main_window.h"
+#include "managed_window_fixture.h"
+#include "real_window_fixture.h"
+#include "window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowManagerTest : public ManagedWindowTest,
+                          public ::testing::WithParamInterface<WindowManagerCommand> {
+protected:
+    WindowManagerTest() : ManagedWindowTest(Launch{{BURNING_SHIP_PROGRAM}}, GetParam()) {}
+};
+
+// The form's Left and Top place the outer frame, as on Windows: the title bar stays on screen.
+TEST_P(WindowManagerTest, FrameAtTheFormsPlaceAndAPressDraws)
+{
+    StartManaged();
+    const LoadedMainWindow loaded = LoadMainWindow();
+    const toolkit::Point corner = watcher_.Corner(watcher_.Frame(client_->Window()));
+    EXPECT_EQ(corner.x, loaded.left);
+    EXPECT_EQ(corner.y, loaded.top);
+    EXPECT_GT(client_->Place().y, corner.y) << "the title bar above the client area";
+    ClickButton();
+    ExpectPicture();
+}
+
+TEST_P(WindowManagerTest, PressAfterMinimiseAndRestoreDrawsThePicture)
+{
+    StartManaged();
+    const unsigned long window = client_->Window();
+    watcher_.Iconify(window);
+    ASSERT_TRUE(watcher_.WaitUntil(
+        [&] { return watcher_.Iconic(window) && !watcher_.Viewable(window); }, kWindowTimeout))
+        << "not minimised";
+    watcher_.Restore(window);
+    ASSERT_TRUE(watcher_.WaitUntil(
+        [&] { return watcher_.Normal(window) && watcher_.Viewable(window); }, kWindowTimeout))
+        << "not restored";
+    // Openbox lets no press through before the window shows again.
+    ExpectFace();
+    ClickButton();
+    ExpectPicture();
+}
+
+// Without a manager, the window stays where it was, in the root; the next press draws.
+TEST_P(WindowManagerTest, PressAfterTheManagerExitsDrawsThePicture)
+{
+    StartManaged();
+    ASSERT_TRUE(manager_.Exit(kWindowTimeout).has_value()) << "the manager did not exit";
+    const unsigned long window = client_->Window();
+    ASSERT_TRUE(watcher_.WaitUntil(
+        [&] { return watcher_.Parent(window) == watcher_.Root() && watcher_.Viewable(window); },
+        kWindowTimeout))
+        << "the window did not come back to the root";
+    ExpectFace();
+    ClickButton();
+    ExpectPicture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values(kOpenbox, kIceWM, kTwm),
+                         [](const ::testing::TestParamInfo<WindowManagerCommand>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// The manager takes the first press on a window to focus and raise it, and lets it through: a
+// press is a click however long the button is held.
+class HeldPressTest : public ManagedWindowTest,
+                      public ::testing::WithParamInterface<std::chrono::milliseconds> {
+protected:
+    HeldPressTest() : ManagedWindowTest(Launch{{BURNING_SHIP_PROGRAM}}, kOpenbox) {}
+};
+
+TEST_P(HeldPressTest, HeldPressUnderOpenboxDrawsThePicture)
+{
+    StartManaged();
+    const toolkit::Point centre = Layout().ButtonCentre();
+    client_->Hold(centre.x, centre.y);
+    std::this_thread::sleep_for(GetParam()); // the user's hold, not a wait for the program
+    client_->Release();
+    ExpectPicture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldPressTest, ::testing::Values(20ms, 100ms, 200ms),
+                         [](const ::testing::TestParamInfo<std::chrono::milliseconds>& param) {
+                             return std::to_string(param.param.count()) + "ms";
+                         });
+
+class UnmanagedTest : public RealWindowTest {
+protected:
+    UnmanagedTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
+};
+
+// The pointer's press goes to the window under it, whichever window has the keyboard focus.
+TEST_F(UnmanagedTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)
+{
+    Start();
+    WindowWatcher watcher;
+    // Left of the program's window, which begins at x = 277.
+    ASSERT_TRUE(watcher.FocusOwnWindow({0, 0, 100, 100}, kWindowTimeout));
+    ClickButton();
+    ExpectPicture();
+}
+
+} // namespace
