@@ -51,7 +51,9 @@ void OnExitWhileDispatching()
 }
 
 // Qt's messages carry the program's name like its own; a fatal one ends the program with status
-// 1 instead of an abort and a core dump.
+// 1 instead of an abort and a core dump. So does a thread that Qt could not start: it goes on
+// without it and waits for ever for the first answer that thread was to give (its D-Bus
+// connection's, its display's events).
 void OnQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
 {
     // Outside a desktop session (a test, a service) Qt settles on /tmp/runtime-<user> by itself:
@@ -59,8 +61,11 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QS
     if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
         return;
     }
-    WriteLine(message.toStdString());
-    if (type == QtFatalMsg) {
+    const bool noThread = message.startsWith("QThread::start: Thread creation error");
+    WriteLine(noThread ? "Qt could not start a thread it needs (" + message.toStdString() +
+                             "): the program cannot go on"
+                       : message.toStdString());
+    if (type == QtFatalMsg || noThread) {
         (void)std::fflush(stderr);
         _exit(1);
     }
