@@ -5,6 +5,7 @@
 //
 // Usage: measure-held-key [--seconds N] [PROGRAM [ARGUMENT...]]
 // PROGRAM is any program that shows the stored main window (default: this build's).
+#include "count_argument.h"
 #include "main_layout.h"
 #include "present_counter.h"
 #include "process_stats.h"
@@ -61,16 +62,7 @@ Options ParseOptions(int argc, char** argv)
     for (; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--seconds" && i + 1 < argc) {
-            const std::string count = argv[++i];
-            std::size_t end = 0;
-            try {
-                options.seconds = std::stoi(count, &end);
-            } catch (const std::logic_error&) {
-                end = 0;
-            }
-            if (end != count.size() || options.seconds < 1) {
-                throw std::invalid_argument("--seconds takes a count of at least 1");
-            }
+            options.seconds = CountArgument(argument, argv[++i]);
         } else if (argument.starts_with("--")) {
             throw std::invalid_argument("unknown option " + std::string(argument));
         } else {

@@ -6,6 +6,7 @@
 //
 // Usage: measure-latency [--presses N] [--without-shm] [PROGRAM [ARGUMENT...]]
 // PROGRAM is any program that shows the stored main window (default: this build's).
+#include "count_argument.h"
 #include "main_layout.h"
 #include "process_stats.h"
 #include "program_process.h"
@@ -141,16 +142,7 @@ Options ParseOptions(int argc, char** argv)
     for (; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--presses" && i + 1 < argc) {
-            const std::string count = argv[++i];
-            std::size_t end = 0;
-            try {
-                options.presses = std::stoi(count, &end);
-            } catch (const std::logic_error&) {
-                end = 0;
-            }
-            if (end != count.size() || options.presses < 1) {
-                throw std::invalid_argument("--presses takes a count of at least 1");
-            }
+            options.presses = CountArgument(argument, argv[++i]);
         } else if (argument == "--without-shm") {
             options.withoutShm = true;
         } else if (argument.starts_with("--")) {
