@@ -120,15 +120,7 @@ TEST_F(WineManagedTest, FrameAtTheFormsPlaceAndAPressDraws)
 TEST_F(WineManagedTest, PressAfterMinimiseAndRestoreDrawsThePicture)
 {
     StartManaged();
-    const unsigned long window = client_->Window();
-    watcher_.Iconify(window);
-    ASSERT_TRUE(watcher_.WaitUntil(
-        [&] { return watcher_.Iconic(window) && !watcher_.Viewable(window); }, kWindowTimeout))
-        << "not minimised";
-    watcher_.Restore(window);
-    ASSERT_TRUE(watcher_.WaitUntil(
-        [&] { return watcher_.Normal(window) && watcher_.Viewable(window); }, kWindowTimeout))
-        << "not restored";
+    MinimiseAndRestore();
     ExpectFace();
     ClickButton();
     ExpectPicture();

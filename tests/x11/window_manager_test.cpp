@@ -39,15 +39,7 @@ TEST_P(WindowManagerTest, FrameAtTheFormsPlaceAndAPressDraws)
 TEST_P(WindowManagerTest, PressAfterMinimiseAndRestoreDrawsThePicture)
 {
     StartManaged();
-    const unsigned long window = client_->Window();
-    watcher_.Iconify(window);
-    ASSERT_TRUE(watcher_.WaitUntil(
-        [&] { return watcher_.Iconic(window) && !watcher_.Viewable(window); }, kWindowTimeout))
-        << "not minimised";
-    watcher_.Restore(window);
-    ASSERT_TRUE(watcher_.WaitUntil(
-        [&] { return watcher_.Normal(window) && watcher_.Viewable(window); }, kWindowTimeout))
-        << "not restored";
+    MinimiseAndRestore();
     // Openbox lets no press through before the window shows again.
     ExpectFace();
     ClickButton();

@@ -35,6 +35,20 @@ protected:
             << "the window is not framed";
     }
 
+    // Minimises the window as a user does through the manager, then restores it; waits for each.
+    void MinimiseAndRestore()
+    {
+        const unsigned long window = client_->Window();
+        watcher_.Iconify(window);
+        ASSERT_TRUE(watcher_.WaitUntil(
+            [&] { return watcher_.Iconic(window) && !watcher_.Viewable(window); }, kWindowTimeout))
+            << "not minimised";
+        watcher_.Restore(window);
+        ASSERT_TRUE(watcher_.WaitUntil(
+            [&] { return watcher_.Normal(window) && watcher_.Viewable(window); }, kWindowTimeout))
+            << "not restored";
+    }
+
     // Waits until the paint area shows the form's face, one colour and not the black of a window
     // not yet drawn, as before the first press: a user presses once the window shows.
     void ExpectFace()
