@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The real program under a window manager, as on a desktop: the manager frames the window at the
 // form's place, minimises and restores it, holds presses while it decides about the focus, and
-// may go away under it. And, with no manager, a press while another window has the focus.
+// may go away under it; a press after another window had the focus. And, with no manager, a press
+// while another window has the focus, and two instances side by side.
 #include "loaded_main_window.h"
 #include "managed_window_fixture.h"
 #include "real_window_fixture.h"
 #include "window_manager.h"
+#include "x_test_client.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest, whose names Xlib's macros (None) would otherwise replace.
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <string>
@@ -61,6 +66,21 @@ TEST_P(WindowManagerTest, PressAfterTheManagerExitsDrawsThePicture)
     ExpectPicture();
 }
 
+// The manager hands the focus to another window, then back at the press on the button, which is
+// a click all the same.
+TEST_P(WindowManagerTest, PressAfterAnotherWindowHadTheFocusDrawsThePicture)
+{
+    if (std::string(GetParam().name) == "Twm") {
+        GTEST_SKIP() << "twm has the user place each new window by hand, the test's own too";
+    }
+    StartManaged();
+    ExpectFace();
+    // Left of and below the program's window, which begins at x = 277.
+    ASSERT_TRUE(watcher_.FocusOwnWindow({0, 800, 100, 100}, kWindowTimeout));
+    ClickButton();
+    ExpectPicture();
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values(kOpenbox, kIceWM, kTwm),
                          [](const ::testing::TestParamInfo<WindowManagerCommand>& param) {
                              return std::string(param.param.name);
@@ -103,6 +123,40 @@ TEST_F(UnmanagedTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)
     ASSERT_TRUE(watcher.FocusOwnWindow({0, 0, 100, 100}, kWindowTimeout));
     ClickButton();
     ExpectPicture();
+}
+
+// A second instance of the program opens its window over the first's; moved aside, it leaves
+// the first to be pressed, and each draws its own picture. A screen that holds both.
+class TwoInstancesTest : public RealWindowTest {
+protected:
+    TwoInstancesTest()
+        : RealWindowTest(
+              Launch{{BURNING_SHIP_PROGRAM}, kWindowTimeout, kWindowTimeout, "2048x1536x24"})
+    {}
+};
+
+TEST_F(TwoInstancesTest, EachDrawsOnItsPress)
+{
+    Start();
+    ProgramProcess second({BURNING_SHIP_PROGRAM});
+    XTestClient secondClient;
+    ASSERT_EQ(secondClient.WaitForWindows(second.Pid(), kWindowTimeout), 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XMoveWindow(display, secondClient.Window(), 1150, 700);
+    XSync(display, False);
+    XCloseDisplay(display);
+    ClickButton();
+    ExpectPicture();
+    const toolkit::Point centre = Layout().ButtonCentre();
+    secondClient.Click(centre.x, centre.y);
+    EXPECT_EQ(
+        WaitForPicture(secondClient, Layout().clientWidth, Layout().clientHeight, kWindowTimeout),
+        0);
+    ClickButton();
+    ExpectPicture();
+    secondClient.RequestClose();
+    EXPECT_EQ(second.Wait(kWindowTimeout), 0);
 }
 
 } // namespace
