@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The real program when its address space runs out in the middle of handling an event.
+#include "expected_picture.h"
 #include "process_stats.h"
 #include "real_window_fixture.h"
 #include "toolkit/application.h"
+#include "visual_model.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest, whose names Xlib's macros (None) would otherwise replace.
+#include <X11/Xlib.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,24 +35,46 @@ long AddressSpaceKiB(pid_t pid)
     return -1;
 }
 
+// A 16-bit screen without MIT-SHM: each picture shown goes out in bands converted to the visual's
+// format, each band through a buffer of about a mebibyte made for it.
 class OutOfMemoryTest : public RealWindowTest {
 protected:
-    OutOfMemoryTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
+    OutOfMemoryTest()
+        : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM},
+                                kWindowTimeout,
+                                kWindowTimeout,
+                                "1280x1024x16",
+                                {"-extension", "MIT-SHM"}})
+    {}
+
+    // Waits until the paint area shows the picture of this client size, as the visual has it.
+    void ExpectConvertedPicture(int clientWidth, int clientHeight)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const VisualModel model(display, client_->Window());
+        XCloseDisplay(display);
+        const Image expected = model.Of(ExpectedPaintArea(clientWidth, clientHeight));
+        const Capture shown = client_->WaitFor(
+            ShownPaintArea(clientWidth, clientHeight),
+            [&](const Capture& c) { return Mismatches(c, expected) == 0; }, kWindowTimeout);
+        EXPECT_EQ(Mismatches(shown, expected), 0);
+    }
 };
 
-// Only the part of the client area that the controls reach keeps pixels: shrunk to 1 x 1, the
-// window keeps almost none, and growing back needs 2 MB at once. The limit leaves half a MiB
-// more than the program holds at 1 x 1, so that growth runs out of memory: the program says so
-// in one line, drops that event and goes on; once the memory is there again, the next resize and
-// press give the exact picture.
+// The limit leaves half a MiB more than the program holds once it has shown a picture, so that the
+// next press's picture cannot be shown: the program says so in one line, drops that event and
+// goes on; once the memory is there again, a resize and a press give the exact picture.
 TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryIsDroppedAndTheProgramGoesOn)
 {
+    // Blocks of 64 KiB and more each get a mapping of their own, made when asked for and gone
+    // when freed: glibc would otherwise keep a freed band for the next, which the limit never sees.
+    setenv("MALLOC_MMAP_THRESHOLD_", "65536", 1);
     Start();
+    unsetenv("MALLOC_MMAP_THRESHOLD_");
     const pid_t pid = program_->Pid();
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
     ClickButton();
-    ExpectPicture();
-    client_->Resize(1, 1);
+    ExpectConvertedPicture(Layout().clientWidth, Layout().clientHeight);
     ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
 
     const long held = AddressSpaceKiB(pid);
@@ -55,21 +83,32 @@ TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryIsDroppedAndTheProgramGoesOn)
     // The soft limit only, which the test may lift again.
     const rlimit limit{bytes, RLIM_INFINITY};
     ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
-    client_->Resize(Layout().clientWidth, Layout().clientHeight);
+    ClickButton();
     ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
     ASSERT_TRUE(Running());
 
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(prlimit(pid, RLIMIT_AS, &unlimited, nullptr), 0);
     client_->Resize(1000, 700);
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
     ClickButton();
-    ExpectPicture(1000, 700);
+    ExpectConvertedPicture(1000, 700);
     client_->RequestClose();
     ASSERT_EQ(program_->Wait(10s), 0);
-    EXPECT_EQ(program_->StandardError(),
-              std::string(toolkit::TApplication::Identity().name) +
-                  ": out of memory: an event was dropped, and the window keeps what it showed\n");
+    // A line for each event that ran out (the button's press and its release each show
+    // something), beside Xlib's own note that the server has no MIT-SHM.
+    const std::string dropped = std::string(toolkit::TApplication::Identity().name) +
+                                ": out of memory: an event was dropped, and the window keeps what "
+                                "it showed";
+    std::istringstream said(program_->StandardError());
+    int drops = 0;
+    for (std::string line; std::getline(said, line);) {
+        if (line == dropped) {
+            ++drops;
+        } else {
+            EXPECT_NE(line.find("extension \"MIT-SHM\" missing"), std::string::npos) << line;
+        }
+    }
+    EXPECT_GE(drops, 1) << program_->StandardError();
 }
 
 } // namespace
