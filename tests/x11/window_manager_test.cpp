@@ -70,9 +70,6 @@ TEST_P(WindowManagerTest, PressAfterTheManagerExitsDrawsThePicture)
 // a click all the same.
 TEST_P(WindowManagerTest, PressAfterAnotherWindowHadTheFocusDrawsThePicture)
 {
-    if (std::string(GetParam().name) == "Twm") {
-        GTEST_SKIP() << "twm has the user place each new window by hand, the test's own too";
-    }
     StartManaged();
     ExpectFace();
     // Left of and below the program's window, which begins at x = 277.

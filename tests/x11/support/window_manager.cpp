@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kSlice{100};
 const WindowManagerCommand kOpenbox{"Openbox",
                                     {"openbox", "--config-file", "/etc/xdg/openbox/rc.xml"}};
 const WindowManagerCommand kIceWM{"IceWM", {"env", "ICEWM_PRIVCFG=/nonexistent", "icewm"}};
-const WindowManagerCommand kTwm{"Twm", {"twm", "-f", "/etc/X11/twm/system.twmrc"}};
+const WindowManagerCommand kTwm{"Twm", {"twm", "-f", TWM_CONFIG}};
 
 WindowWatcher::WindowWatcher() : display_(XOpenDisplay(nullptr))
 {
