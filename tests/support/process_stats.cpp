@@ -52,11 +52,6 @@ long ResidentKiB(pid_t pid)
     return -1;
 }
 
-bool IsBusy(pid_t pid)
-{
-    return StatFields(pid).starts_with('R');
-}
-
 bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout)
 {
     using Clock = std::chrono::steady_clock;

@@ -8,8 +8,5 @@
 // VmRSS in KiB; -1 when the process is gone.
 [[nodiscard]] long ResidentKiB(pid_t pid);
 
-// Running or ready to run, as in the middle of a drawing, rather than waiting for events.
-[[nodiscard]] bool IsBusy(pid_t pid);
-
 // Waits until the process has used no CPU time for `quiet`, or the timeout ends; false then.
 bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
