@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "qt_environment.h"
 
-#include "toolkit/exceptions.h"
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,23 +10,16 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace toolkit {
 
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
 
 // The whole text as a number, else nothing.
 std::optional<double> Number(std::string_view text)
@@ -45,7 +36,7 @@ std::optional<double> Number(std::string_view text)
 // that fills the address space.
 void SettleScaleFactor(const std::function<void(const std::string&)>& warn)
 {
-    const std::string text = Environment("QT_SCALE_FACTOR");
+    const std::string text = EnvironmentVariable("QT_SCALE_FACTOR");
     if (text.empty()) {
         return;
     }
@@ -85,52 +76,25 @@ std::optional<std::string> BusSocket(std::string_view address)
     return std::nullopt;
 }
 
-// Whether the bus at this socket answers the first line of D-Bus's handshake within a few
-// seconds; one that accepts connections and never reads would hold Qt's start for ever.
-bool BusAnswers(const std::string& path)
+// The first line of D-Bus's handshake, which a bus answers at once.
+std::string BusHello()
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
-        return true; // not ours to judge: D-Bus says what is wrong with it
+    std::string hex;
+    for (const char digit : std::to_string(getuid())) {
+        constexpr std::string_view kDigits = "0123456789abcdef";
+        hex += kDigits[static_cast<unsigned char>(digit) >> 4U];
+        hex += kDigits[static_cast<unsigned char>(digit) & 0xFU];
     }
-    std::memcpy(static_cast<char*>(address.sun_path), path.data(), path.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
-                                               (path.front() == '\0' ? 0 : 1));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
-        return true;
-    }
-    bool answered = true; // a bus that refuses the connection fails at once in Qt too
-    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-        const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + [] {
-            std::string hex;
-            for (const char digit : std::to_string(getuid())) {
-                constexpr std::string_view kDigits = "0123456789abcdef";
-                hex += kDigits[static_cast<unsigned char>(digit) >> 4U];
-                hex += kDigits[static_cast<unsigned char>(digit) & 0xFU];
-            }
-            return hex;
-        }() + "\r\n";
-        constexpr auto kPatience = std::chrono::seconds(3);
-        pollfd wait{socket, POLLIN, 0};
-        std::array<char, 128> reply{};
-        answered =
-            send(socket, hello.data(), hello.size(), MSG_NOSIGNAL) ==
-                static_cast<ssize_t>(hello.size()) &&
-            poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) == 1 &&
-            recv(socket, reply.data(), reply.size(), 0) > 0;
-    }
-    close(socket);
-    return answered;
+    return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
 }
 
 // Qt's accessibility asks the session bus at start and waits for its answer without end.
 void SettleSessionBus(const std::function<void(const std::string&)>& warn)
 {
-    const std::string address = Environment("DBUS_SESSION_BUS_ADDRESS");
+    const std::string address = EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     const std::optional<std::string> socket = BusSocket(address);
-    if (!socket || BusAnswers(*socket)) {
+    // A bus that cannot be reached fails at once in Qt too; one that is silent holds it.
+    if (!socket || AskUnixSocket(*socket, BusHello()) != SocketAnswer::Silent) {
         return;
     }
     warn("the session bus \"" + address + "\" does not answer: accessibility is off for this run");
@@ -138,24 +102,49 @@ void SettleSessionBus(const std::function<void(const std::string&)>& warn)
     (void)setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
 }
 
-// Qt reads its display's events on a thread of its own and starts D-Bus on another; without
-// them it waits for ever.
-void RequireThreads()
-{
-    try {
-        std::thread([] {}).join();
-    } catch (const std::system_error& error) {
-        throw Exception(std::string("cannot start a thread, which Qt needs: ") + error.what());
-    }
-}
-
 } // namespace
 
 void SettleQtEnvironment(const std::function<void(const std::string&)>& warn)
 {
-    RequireThreads();
     SettleScaleFactor(warn);
     SettleSessionBus(warn);
+}
+
+std::string EnvironmentVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+SocketAnswer AskUnixSocket(const std::string& path, std::string_view request)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
+        return SocketAnswer::Unreachable;
+    }
+    std::memcpy(static_cast<char*>(address.sun_path), path.data(), path.size());
+    // An abstract name is as long as it is; a path ends with its NUL.
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
+                                               (path.front() == '\0' ? 0 : 1));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return SocketAnswer::Unreachable;
+    }
+    SocketAnswer answer = SocketAnswer::Unreachable;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        constexpr auto kPatience = std::chrono::seconds(3);
+        pollfd wait{socket, POLLIN, 0};
+        std::array<char, 128> reply{};
+        const bool answered =
+            send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size()) &&
+            poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) == 1 &&
+            recv(socket, reply.data(), reply.size(), 0) > 0;
+        answer = answered ? SocketAnswer::Answered : SocketAnswer::Silent;
+    }
+    close(socket);
+    return answer;
 }
 
 } // namespace toolkit

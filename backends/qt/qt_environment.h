@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace toolkit {
 
@@ -16,8 +17,17 @@ inline constexpr double kSmallestScale = 1;
 inline constexpr double kLargestScale = 16;
 
 // Refuses a QT_SCALE_FACTOR out of range, and turns accessibility off when the session bus
-// that it would ask does not answer. Throws Exception when the process cannot start a thread,
-// which Qt needs and would otherwise wait for in vain.
+// that it would ask does not answer.
 void SettleQtEnvironment(const std::function<void(const std::string&)>& warn);
+
+// The variable's value; empty when it is unset.
+[[nodiscard]] std::string EnvironmentVariable(const char* name);
+
+enum class SocketAnswer { Unreachable, Silent, Answered };
+
+// Connects to the Unix socket at path ("\0name" for an abstract one), sends request and waits a
+// few seconds for any reply: a peer that takes connections and never reads them would keep Qt
+// waiting for ever. Unreachable when the path is empty or too long, or the connection fails.
+[[nodiscard]] SocketAnswer AskUnixSocket(const std::string& path, std::string_view request);
 
 } // namespace toolkit

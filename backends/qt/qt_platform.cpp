@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "qt_platform.h"
 
+#include "qt_environment.h"
 #include "toolkit/exceptions.h"
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -22,12 +18,6 @@
 namespace toolkit {
 
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
 
 // Qt draws its windows in the screen's default visual, and only in TrueColor of 16 bits or more:
 // on another it paints nothing at all.
@@ -55,7 +45,7 @@ bool DrawsInTrueColour(xcb_connection_t* connection, int screenNumber)
 // Connects to the X server as Qt's xcb plugin would; the reason it cannot, else nothing.
 std::optional<std::string> ProbeX(QtPlatform& platform)
 {
-    platform.display = Environment("DISPLAY");
+    platform.display = EnvironmentVariable("DISPLAY");
     if (platform.display.empty()) {
         return "DISPLAY is not set";
     }
@@ -73,26 +63,15 @@ std::optional<std::string> ProbeX(QtPlatform& platform)
     return failure;
 }
 
-// A compositor that accepts a connection but never reads from it would keep Qt waiting for
-// ever: one round trip first, wl_display.sync, whose callback any compositor sends at once.
-bool Answers(int socket)
+// wl_display.sync, the round trip whose callback any compositor sends at once.
+std::string WaylandSync()
 {
     constexpr std::uint32_t kDisplay = 1;  // the wl_display object
     constexpr std::uint32_t kCallback = 2; // the first id a client makes
     constexpr std::uint32_t kSync = 0;     // wl_display's request
     constexpr std::uint32_t kSize = 12;    // bytes, header included
     const std::array<std::uint32_t, 3> sync{kDisplay, kSize << 16U | kSync, kCallback};
-    if (send(socket, sync.data(), sizeof(sync), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(sizeof(sync))) {
-        return false;
-    }
-    constexpr auto kPatience = std::chrono::seconds(3);
-    pollfd wait{socket, POLLIN, 0};
-    if (poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) != 1) {
-        return false;
-    }
-    std::array<char, 64> reply{};
-    return recv(socket, reply.data(), reply.size(), 0) > 0;
+    return {reinterpret_cast<const char*>(sync.data()), sizeof(sync)};
 }
 
 // Connects to the compositor's socket as libwayland-client would, by the same rules: a name
@@ -100,42 +79,33 @@ bool Answers(int socket)
 std::optional<std::string> ProbeWayland(QtPlatform& platform)
 {
     platform.wayland = true;
-    if (!Environment("WAYLAND_SOCKET").empty()) {
+    if (!EnvironmentVariable("WAYLAND_SOCKET").empty()) {
         platform.display = "WAYLAND_SOCKET";
         return std::nullopt; // a connection handed over by the parent: nothing to try first
     }
-    platform.display = Environment("WAYLAND_DISPLAY");
+    platform.display = EnvironmentVariable("WAYLAND_DISPLAY");
     if (platform.display.empty()) {
         return "WAYLAND_DISPLAY is not set";
     }
     std::string path = platform.display;
     if (path.front() != '/') {
-        const std::string runtime = Environment("XDG_RUNTIME_DIR");
+        const std::string runtime = EnvironmentVariable("XDG_RUNTIME_DIR");
         if (runtime.empty()) {
             return "XDG_RUNTIME_DIR is not set, so the Wayland display \"" + platform.display +
                    "\" cannot be found";
         }
         path = runtime + "/" + path;
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) {
+    if (path.size() >= sizeof(sockaddr_un::sun_path)) {
         return "the Wayland socket path \"" + path + "\" is too long";
     }
-    std::memcpy(static_cast<char*>(address.sun_path), path.c_str(), path.size() + 1);
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected =
-        socket >= 0 &&
-        connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    const bool answered = connected && Answers(socket);
-    if (socket >= 0) {
-        close(socket);
-    }
-    if (!connected) {
+    switch (AskUnixSocket(path, WaylandSync())) {
+    case SocketAnswer::Unreachable:
         return "cannot connect to the Wayland display \"" + path + "\"";
-    }
-    if (!answered) {
+    case SocketAnswer::Silent:
         return "the Wayland display \"" + path + "\" does not answer";
+    case SocketAnswer::Answered:
+        break;
     }
     return std::nullopt;
 }
@@ -183,7 +153,7 @@ std::optional<std::string> Probe(QtPlatform& platform)
 
 std::vector<std::string> Candidates()
 {
-    const std::string forced = Environment("QT_QPA_PLATFORM");
+    const std::string forced = EnvironmentVariable("QT_QPA_PLATFORM");
     if (forced.empty()) {
         return {"wayland", "xcb"};
     }

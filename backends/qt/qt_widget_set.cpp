@@ -124,17 +124,13 @@ std::vector<char*> ArgumentPointers(std::vector<std::string>& arguments)
 std::string LostConnectionMessage()
 {
     const QString platform = QGuiApplication::platformName();
-    const auto named = [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return std::string(value == nullptr ? "" : value);
-    };
     if (platform.startsWith(QLatin1String("wayland"))) {
-        const std::string display = named("WAYLAND_DISPLAY");
+        const std::string display = EnvironmentVariable("WAYLAND_DISPLAY");
         return "lost the connection to the Wayland compositor \"" +
                (display.empty() ? std::string("WAYLAND_SOCKET") : display) + "\"";
     }
     if (platform == QLatin1String("xcb")) {
-        return "lost the connection to the X server \"" + named("DISPLAY") + "\"";
+        return "lost the connection to the X server \"" + EnvironmentVariable("DISPLAY") + "\"";
     }
     return "lost the connection to the display of Qt's platform \"" + platform.toStdString() + "\"";
 }

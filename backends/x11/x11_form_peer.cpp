@@ -473,12 +473,13 @@ void X11FormPeer::OnKey(XEvent& event)
     }
     const bool repeat = held_.test(code);
     held_.set(code);
-    if (key != Key::Space) {
-        controls_.KeyPressed(key);
-    } else if (!repeat) {
+    if (key == Key::Space) {
+        if (repeat) {
+            return;
+        }
         parallel::Pool::Process().Wake();
-        controls_.KeyPressed(key);
     }
+    controls_.KeyPressed(key);
 }
 
 // Keys let go while the window had not the focus sent their releases elsewhere.
