@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "process_stats.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +51,21 @@ long ResidentKiB(pid_t pid)
         }
     }
     return -1;
+}
+
+long long CpuNanoseconds(pid_t pid)
+{
+    long long total = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (stat >> onCpu) {
+            total += onCpu;
+        }
+    }
+    return total;
 }
 
 bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout)

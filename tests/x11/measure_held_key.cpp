@@ -5,11 +5,11 @@
 //
 // Usage: measure-held-key [--seconds N] [PROGRAM [ARGUMENT...]]
 // PROGRAM is any program that shows the stored main window (default: this build's).
-#include "count_argument.h"
 #include "main_layout.h"
 #include "present_counter.h"
 #include "process_stats.h"
 #include "program_process.h"
+#include "tool_command_line.h"
 #include "virtual_x_server.h"
 #include "x_test_client.h"
 
@@ -20,8 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -34,44 +32,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Nanoseconds on a CPU of every thread of the process, from the scheduler's own count.
-long long CpuNanoseconds(pid_t pid)
-{
-    long long total = 0;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream stat(task.path() / "schedstat");
-        long long onCpu = 0;
-        if (stat >> onCpu) {
-            total += onCpu;
-        }
-    }
-    return total;
-}
-
 struct Options {
     int seconds = 3;
-    std::vector<std::string> command = {BURNING_SHIP_PROGRAM};
+    std::vector<std::string> command;
 };
 
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--seconds" && i + 1 < argc) {
-            options.seconds = CountArgument(argument, argv[++i]);
-        } else if (argument.starts_with("--")) {
-            throw std::invalid_argument("unknown option " + std::string(argument));
-        } else {
-            break;
-        }
-    }
-    if (i < argc) {
-        options.command.assign(argv + i, argv + argc);
-    }
+    options.command =
+        ReadToolCommandLine(argc, argv, [&](std::string_view name, const OptionValue& value) {
+            if (name == "--seconds") {
+                options.seconds = CountArgument(name, value());
+                return true;
+            }
+            return false;
+        });
     return options;
 }
 

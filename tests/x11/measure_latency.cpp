@@ -6,11 +6,11 @@
 //
 // Usage: measure-latency [--presses N] [--without-shm] [PROGRAM [ARGUMENT...]]
 // PROGRAM is any program that shows the stored main window (default: this build's).
-#include "count_argument.h"
 #include "main_layout.h"
 #include "process_stats.h"
 #include "program_process.h"
 #include "real_window_fixture.h"
+#include "tool_command_line.h"
 #include "virtual_x_server.h"
 #include "x_test_client.h"
 
@@ -23,8 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -43,22 +41,6 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr auto kQuiet = 100ms;
 // Presses made first and not counted: the first picture's caches and page faults.
 constexpr int kWarmUp = 3;
-
-// Nanoseconds on a CPU of every thread of the process, from the scheduler's own count.
-long long CpuNanoseconds(pid_t pid)
-{
-    long long total = 0;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream stat(task.path() / "schedstat");
-        long long onCpu = 0;
-        if (stat >> onCpu) {
-            total += onCpu;
-        }
-    }
-    return total;
-}
 
 // The window's drawing as the server reports it, on a connection of its own, each report's time
 // taken as it arrives.
@@ -132,29 +114,24 @@ private:
 struct Options {
     int presses = 50;
     bool withoutShm = false;
-    std::vector<std::string> command = {BURNING_SHIP_PROGRAM};
+    std::vector<std::string> command;
 };
 
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--presses" && i + 1 < argc) {
-            options.presses = CountArgument(argument, argv[++i]);
-        } else if (argument == "--without-shm") {
-            options.withoutShm = true;
-        } else if (argument.starts_with("--")) {
-            throw std::invalid_argument("unknown option " + std::string(argument));
-        } else {
-            break;
-        }
-    }
-    // The program and its own arguments, whatever they look like.
-    if (i < argc) {
-        options.command.assign(argv + i, argv + argc);
-    }
+    options.command =
+        ReadToolCommandLine(argc, argv, [&](std::string_view name, const OptionValue& value) {
+            if (name == "--presses") {
+                options.presses = CountArgument(name, value());
+                return true;
+            }
+            if (name == "--without-shm") {
+                options.withoutShm = true;
+                return true;
+            }
+            return false;
+        });
     return options;
 }
 
