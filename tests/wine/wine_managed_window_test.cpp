@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <thread>
 
@@ -37,17 +36,6 @@ void EndThePrefix()
     stop.Wait(20s);
 }
 
-struct Remap {
-    const char* name;
-    int width = 0; // 0: the size it had
-    int height = 0;
-};
-
-void PrintTo(const Remap& remap, std::ostream* out)
-{
-    *out << remap.name;
-}
-
 class WineTest : public RealWindowTest {
 protected:
     WineTest() : RealWindowTest(kWine) {}
@@ -61,27 +49,14 @@ TEST_P(WineRemapTest, PressAfterUnmapAndMapDrawsThePicture)
 {
     Start();
     ASSERT_EQ(client_->Title(), LoadMainWindow().caption);
-    const Remap remap = GetParam();
-    const int width = remap.width > 0 ? remap.width : Layout().clientWidth;
-    const int height = remap.height > 0 ? remap.height : Layout().clientHeight;
-    client_->Unmap();
-    if (remap.width > 0) {
-        client_->Resize(width, height);
-    }
-    client_->Map();
-    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1);
+    const toolkit::Point size = Remapped(GetParam());
     ClickButton();
-    ExpectPicture(width, height);
-    EXPECT_EQ(client_->Place().width, width);
-    EXPECT_EQ(client_->Place().height, height);
+    ExpectPicture(size.x, size.y);
+    EXPECT_EQ(client_->Place().width, size.x);
+    EXPECT_EQ(client_->Place().height, size.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Remaps, WineRemapTest,
-                         ::testing::Values(Remap{"SameSize"},
-                                           Remap{"ResizedWhileUnmapped", 1000, 700}),
-                         [](const ::testing::TestParamInfo<Remap>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Remaps, WineRemapTest, ::testing::ValuesIn(kRemaps), RemapName);
 
 // The pointer's press goes to the window under it, whichever window has the keyboard focus.
 TEST_F(WineTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)

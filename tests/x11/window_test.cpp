@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -67,41 +66,17 @@ TEST_F(WindowTest, PictureStaysThroughUnmapAndMap)
 
 // Unmapped by another client (as a window manager withdraws it), perhaps resized meanwhile, and
 // mapped again: the next press draws the picture of the size the window has then.
-struct Remap {
-    const char* name;
-    int width = 0; // 0: the size it had
-    int height = 0;
-};
-
-void PrintTo(const Remap& remap, std::ostream* out)
-{
-    *out << remap.name;
-}
-
 class RemapTest : public WindowTest, public ::testing::WithParamInterface<Remap> {};
 
 TEST_P(RemapTest, PressAfterUnmapAndMapDrawsThePicture)
 {
     Start();
-    const Remap remap = GetParam();
-    const int width = remap.width > 0 ? remap.width : Layout().clientWidth;
-    const int height = remap.height > 0 ? remap.height : Layout().clientHeight;
-    client_->Unmap();
-    if (remap.width > 0) {
-        client_->Resize(width, height);
-    }
-    client_->Map();
-    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), kWindowTimeout), 1);
+    const toolkit::Point size = Remapped(GetParam());
     ClickButton();
-    ExpectPicture(width, height);
+    ExpectPicture(size.x, size.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Remaps, RemapTest,
-                         ::testing::Values(Remap{"SameSize"},
-                                           Remap{"ResizedWhileUnmapped", 1000, 700}),
-                         [](const ::testing::TestParamInfo<Remap>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Remaps, RemapTest, ::testing::ValuesIn(kRemaps), RemapName);
 
 TEST_F(WindowTest, ClickAfterResizeFollowsTheNewClientSize)
 {

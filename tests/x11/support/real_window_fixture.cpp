@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "real_window_fixture.h"
 
+#include <string>
 #include <utility>
 
 int WaitForPicture(const XTestClient& client, int clientWidth, int clientHeight,
@@ -14,6 +15,16 @@ int WaitForPicture(const XTestClient& client, int clientWidth, int clientHeight,
     const Capture grabbed = client.WaitFor(
         shown, [&](const Capture& c) { return Differences(c, expected) == 0; }, timeout);
     return Differences(grabbed, expected);
+}
+
+void PrintTo(const Remap& remap, std::ostream* out)
+{
+    *out << remap.name;
+}
+
+std::string RemapName(const ::testing::TestParamInfo<Remap>& remap)
+{
+    return remap.param.name;
 }
 
 void RealWindowTest::Start(const std::vector<std::string>& arguments)
@@ -35,6 +46,19 @@ void RealWindowTest::ClickButton()
 {
     const toolkit::Point centre = Layout().ButtonCentre();
     client_->Click(centre.x, centre.y);
+}
+
+toolkit::Point RealWindowTest::Remapped(const Remap& remap)
+{
+    const int width = remap.width > 0 ? remap.width : Layout().clientWidth;
+    const int height = remap.height > 0 ? remap.height : Layout().clientHeight;
+    client_->Unmap();
+    if (remap.width > 0) {
+        client_->Resize(width, height);
+    }
+    client_->Map();
+    EXPECT_EQ(client_->WaitForWindows(program_->Pid(), launch_.windowTimeout), 1);
+    return {width, height};
 }
 
 void RealWindowTest::ExpectPicture(int clientWidth, int clientHeight)

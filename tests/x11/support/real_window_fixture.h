@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,19 @@ struct Launch {
     std::string screen = "1280x1024x24";
     std::vector<std::string> serverOptions = {};
 };
+
+// The window unmapped and mapped again, at the size it had or resized while unmapped.
+struct Remap {
+    const char* name;
+    int width = 0; // 0: the size it had
+    int height = 0;
+};
+
+// The cases each suite runs (::testing::ValuesIn(kRemaps), named by RemapName).
+inline constexpr std::array<Remap, 2> kRemaps{{{"SameSize"}, {"ResizedWhileUnmapped", 1000, 700}}};
+
+void PrintTo(const Remap& remap, std::ostream* out);
+std::string RemapName(const ::testing::TestParamInfo<Remap>& remap);
 
 // Waits until the part of the paint area inside the client area shows the picture that a click
 // makes at this client size; returns how many of its pixels differ when the wait ends.
@@ -43,6 +58,9 @@ protected:
 
     // Clicks the button at its centre.
     void ClickButton();
+    // Unmaps the window, resizes it as the case says and maps it again, then waits until it
+    // shows; returns the client size it should have.
+    toolkit::Point Remapped(const Remap& remap);
     // Waits until the paint area shows the picture that a click makes at this client size.
     void ExpectPicture(int clientWidth, int clientHeight);
     void ExpectPicture() { ExpectPicture(Layout().clientWidth, Layout().clientHeight); }
