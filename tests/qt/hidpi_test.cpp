@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-// After GoogleTest, whose names Xlib's macros (None) would otherwise replace.
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -27,16 +24,6 @@ using toolkit::Rect;
 // corner; the button lies beyond it, so the space bar presses it.
 constexpr int kClientWidth = 600;
 constexpr int kClientHeight = 480;
-
-// Moves the window to the screen's corner at this size, as a user would (no window manager here).
-void MoveToCornerAt(unsigned long window, int width, int height)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height));
-    XCloseDisplay(display);
-}
 
 // Device pixel (x, y) of the client area shows client pixel (floor((x + 0.5) / scale), ...).
 int Under(int device, double scale)
@@ -83,7 +70,9 @@ TEST_P(HiDpiTest, EachDevicePixelShowsThePicturePixelUnderItsCentre)
     const int height = static_cast<int>(std::lround(kClientHeight * scale));
     ASSERT_EQ(client_->Place().width, static_cast<int>(std::lround(Layout().clientWidth * scale)))
         << "the window is not scaled";
-    MoveToCornerAt(client_->Window(), width, height);
+    // To the screen's corner at this size, as a user would (no window manager here).
+    client_->Move(0, 0);
+    client_->Resize(width, height);
     ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 200ms, 10s));
     client_->MovePointer(10, 10); // keys go to the window under the pointer without a manager
     client_->PressKey("space");

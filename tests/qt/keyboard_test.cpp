@@ -2,43 +2,14 @@
 // The keyboard of the Qt program on X11: the button has the focus from the start and shows it,
 // wherever the keys reach the program.
 #include "real_window_fixture.h"
+#include "window_manager.h"
 
 #include <gtest/gtest.h>
 
-// After GoogleTest, whose names Xlib's macros (None) would otherwise replace.
-#include <X11/Xlib.h>
-
-#include <chrono>
 #include <ostream>
-#include <thread>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Without a window manager the program takes the keyboard focus itself once its window is
-// mapped; its look is settled only after that.
-bool WaitForInputFocus(unsigned long window, std::chrono::milliseconds timeout)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    bool focused = false;
-    while (!focused && std::chrono::steady_clock::now() < end) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        focused = focus == window;
-        if (!focused) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    XCloseDisplay(display);
-    return focused;
-}
 
 class FocusTest : public RealWindowTest {
 protected:
@@ -56,7 +27,12 @@ protected:
 TEST_F(FocusTest, ButtonShowsTheFocusFromTheStartAndAgainWhenTheTopLevelGetsIt)
 {
     Start();
-    ASSERT_TRUE(WaitForInputFocus(client_->Window(), kWindowTimeout));
+    // Without a window manager the program takes the keyboard focus itself once its window is
+    // mapped; its look is settled only after that.
+    WindowWatcher watcher;
+    watcher.Watch(client_->Window());
+    ASSERT_TRUE(
+        watcher.WaitUntil([&] { return watcher.HasFocus(client_->Window()); }, kWindowTimeout));
     const Capture focused = SettledButton();
     client_->Focus();
     client_->Unfocus();

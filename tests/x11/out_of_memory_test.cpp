@@ -50,10 +50,7 @@ protected:
     // Waits until the paint area shows the picture of this client size, as the visual has it.
     void ExpectConvertedPicture(int clientWidth, int clientHeight)
     {
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        const VisualModel model(display, client_->Window());
-        XCloseDisplay(display);
+        const VisualModel model(client_->Window());
         const Image expected = model.Of(ExpectedPaintArea(clientWidth, clientHeight));
         const Capture shown = client_->WaitFor(
             ShownPaintArea(clientWidth, clientHeight),

@@ -52,10 +52,7 @@ TEST_P(VisualTest, OpensAndShowsThePictureAsTheVisualCan)
     Start();
     ASSERT_TRUE(Running()) << program_->StandardError();
     ClickButton();
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const VisualModel model(display, client_->Window());
-    XCloseDisplay(display);
+    const VisualModel model(client_->Window());
 
     const Image expected = model.Of(ExpectedPaintArea(Layout().clientWidth, Layout().clientHeight));
     std::vector<std::uint32_t> values = expected.pixels;

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-// After GoogleTest, whose names Xlib's macros (None) would otherwise replace.
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -138,11 +135,7 @@ TEST_F(TwoInstancesTest, EachDrawsOnItsPress)
     ProgramProcess second({BURNING_SHIP_PROGRAM});
     XTestClient secondClient;
     ASSERT_EQ(secondClient.WaitForWindows(second.Pid(), kWindowTimeout), 1);
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XMoveWindow(display, secondClient.Window(), 1150, 700);
-    XSync(display, False);
-    XCloseDisplay(display);
+    secondClient.Move(1150, 700);
     ClickButton();
     ExpectPicture();
     const toolkit::Point centre = Layout().ButtonCentre();

@@ -6,9 +6,14 @@
 
 #include <bit>
 #include <limits>
+#include <stdexcept>
 
-VisualModel::VisualModel(Display* display, unsigned long window)
+VisualModel::VisualModel(unsigned long window)
 {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        throw std::runtime_error("the test cannot open the display");
+    }
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
     XVisualInfo wanted{};
@@ -16,6 +21,7 @@ VisualModel::VisualModel(Display* display, unsigned long window)
     int count = 0;
     XVisualInfo* info = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
     if (info == nullptr) {
+        XCloseDisplay(display);
         return;
     }
     masks_ = {info->red_mask, info->green_mask, info->blue_mask};
@@ -26,6 +32,7 @@ VisualModel::VisualModel(Display* display, unsigned long window)
         colors[i].pixel = i;
     }
     XQueryColors(display, attributes.colormap, colors.data(), static_cast<int>(colors.size()));
+    XCloseDisplay(display);
     for (const XColor& color : colors) {
         palette_.push_back({color.red / 257U, color.green / 257U, color.blue / 257U});
     }

@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): Xlib's name
-
 // What a window's visual makes of a 0x00RRGGBB colour: the pixel value it stores.
 class VisualModel {
 public:
-    VisualModel(_XDisplay* display, unsigned long window);
+    // Asks the server about the window's visual on a connection of its own.
+    explicit VisualModel(unsigned long window);
 
     [[nodiscard]] std::uint32_t Of(std::uint32_t rgb) const;
     [[nodiscard]] Image Of(const Image& image) const;

@@ -151,14 +151,15 @@ bool WindowWatcher::FocusOwnWindow(const toolkit::Rect& rect, std::chrono::milli
         return false;
     }
     XSetInputFocus(display_, own, RevertToParent, CurrentTime);
-    return WaitUntil(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(display_, &focus, &revert);
-            return focus == own;
-        },
-        timeout);
+    return WaitUntil([&] { return HasFocus(own); }, timeout);
+}
+
+bool WindowWatcher::HasFocus(unsigned long window) const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window;
 }
 
 void WindowWatcher::Iconify(unsigned long window)

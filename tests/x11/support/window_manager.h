@@ -42,6 +42,9 @@ public:
     // The outer top-left corner of the window, border included, on the screen.
     [[nodiscard]] toolkit::Point Corner(unsigned long window) const;
 
+    // Whether the window has the keyboard focus.
+    [[nodiscard]] bool HasFocus(unsigned long window) const;
+
     // Maps a window of the watcher's own at this place on the screen and gives it the keyboard
     // focus; false when it did not have it by the timeout. The window goes with the watcher.
     bool FocusOwnWindow(const toolkit::Rect& rect, std::chrono::milliseconds timeout);

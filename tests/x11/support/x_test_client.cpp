@@ -232,6 +232,12 @@ void XTestClient::Resize(int width, int height)
     XSync(display_, False);
 }
 
+void XTestClient::Move(int x, int y)
+{
+    XMoveWindow(display_, window_, x, y);
+    XSync(display_, False);
+}
+
 void XTestClient::RequestClose()
 {
     XEvent event{};

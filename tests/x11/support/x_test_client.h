@@ -61,6 +61,8 @@ public:
     void Unmap();
     void Map();
     void Resize(int width, int height);
+    // The window's place on the screen, as a user would move it without a window manager.
+    void Move(int x, int y);
     void RequestClose();
 
     // The part of the client area given, from the screen: pixel values of the window's visual,
