@@ -2,23 +2,39 @@
 // The keyboard of the Qt program on X11: the button has the focus from the start and shows it,
 // wherever the keys reach the program.
 #include "real_window_fixture.h"
-#include "window_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
 namespace {
 
+// Qt draws the button of the active window tinted by its highlight and that of an inactive one
+// in greys only: a tinted pixel is the focus shown, whatever the style draws besides.
+bool ShowsTheFocus(const Capture& button)
+{
+    return std::ranges::any_of(button.pixels, [](std::uint32_t pixel) {
+        const std::uint32_t red = (pixel >> 16U) & 0xFFU;
+        const std::uint32_t green = (pixel >> 8U) & 0xFFU;
+        const std::uint32_t blue = pixel & 0xFFU;
+        return red != green || green != blue;
+    });
+}
+
 class FocusTest : public RealWindowTest {
 protected:
     FocusTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
 
-    // The button as the screen shows it once two grabs in a row agree.
-    [[nodiscard]] Capture SettledButton() const
+    // Whether the button comes to show the focus (or to stop showing it) within the timeout.
+    [[nodiscard]] bool ButtonComesTo(bool focused) const
     {
-        return client_->WaitForSettled(Layout().button, kWindowTimeout);
+        const Capture button = client_->WaitFor(
+            Layout().button, [&](const Capture& c) { return ShowsTheFocus(c) == focused; },
+            kWindowTimeout);
+        return ShowsTheFocus(button) == focused;
     }
 };
 
@@ -27,24 +43,11 @@ protected:
 TEST_F(FocusTest, ButtonShowsTheFocusFromTheStartAndAgainWhenTheTopLevelGetsIt)
 {
     Start();
-    // Without a window manager the program takes the keyboard focus itself once its window is
-    // mapped; its look is settled only after that.
-    WindowWatcher watcher;
-    watcher.Watch(client_->Window());
-    ASSERT_TRUE(
-        watcher.WaitUntil([&] { return watcher.HasFocus(client_->Window()); }, kWindowTimeout));
-    const Capture focused = SettledButton();
-    client_->Focus();
+    EXPECT_TRUE(ButtonComesTo(true)) << "the button did not show the focus at start";
     client_->Unfocus();
-    const Capture unfocused = client_->WaitFor(
-        Layout().button, [&](const Capture& c) { return c.pixels != focused.pixels; },
-        kWindowTimeout);
-    EXPECT_NE(unfocused.pixels, focused.pixels) << "the button did not show the focus at start";
+    EXPECT_TRUE(ButtonComesTo(false)) << "the button kept the focus's look without the focus";
     client_->Focus();
-    const Capture again = client_->WaitFor(
-        Layout().button, [&](const Capture& c) { return c.pixels != unfocused.pixels; },
-        kWindowTimeout);
-    EXPECT_NE(again.pixels, unfocused.pixels) << "the focus given to the top-level did not show";
+    EXPECT_TRUE(ButtonComesTo(true)) << "the focus given to the top-level did not show";
 }
 
 struct KeysCase {
