@@ -60,8 +60,7 @@ namespace fractal {
 namespace {
 
 constexpr int kLanes = 4;
-// Groups of four lanes in flight together, so that the FMA units are not waiting on one chain:
-// three measured faster than two or four.
+// Groups of four lanes in flight together, so that the FMA units are not waiting on one chain.
 constexpr int kGroups = 3;
 constexpr int kBlock = kLanes * kGroups;
 static_assert(kBlock <= 16, "a block's known lanes fit one mask");

@@ -20,8 +20,7 @@ double GuardedPlaneY(int y)
 }
 
 // Points per hand-out of rows: enough that taking rows costs nothing beside computing them, few
-// enough that the threads finish together (the window's rows go one at a time: 0.54 to 0.60 ms a
-// click on 15 threads, against 0.56 to 0.64 ms two at a time).
+// enough that the threads finish together (the window's rows go one at a time).
 constexpr std::int64_t kPointsPerTake = 512;
 
 } // namespace

@@ -44,20 +44,17 @@ template <typename Ready> bool Poll(Ready ready, microseconds budget)
 }
 
 // How long a worker polls for the next run before it sleeps: clicks in quick succession find
-// their workers awake (measured on 15 threads at 864 x 687: 0.70 ms a click with 200 us, 0.55 ms
-// with 500 us and with 1000 us). And the caller for the last workers of its run: they usually
-// end within a row of the caller, sooner than a sleep and a wake-up.
+// their workers awake. And the caller for the last workers of its run: they usually end within a
+// row of the caller, sooner than a sleep and a wake-up.
 constexpr microseconds kWorkerPoll{500};
 constexpr microseconds kCallerPoll{100};
 // Woken ahead of a run, a worker waits longer for it: a press's release, and the click it makes,
-// came 0.7 to 1 ms after the press in the Qt program.
+// come a millisecond or so after the press.
 constexpr microseconds kAheadPoll{2000};
 
 // Waking a sleeping thread costs its waker microseconds, but a woken thread takes far longer to
-// get going, so the caller wakes up to 16 workers itself (measured: a click after a pause on 15
-// threads took 2.1 ms when each thread woke two more, 1.1 ms when the caller woke all 14), and
-// each of those wakes 16 more on larger machines: the caller (0) wakes 1 to 16, worker 1 wakes
-// 17 to 32, and so on.
+// get going, so the caller wakes up to 16 workers itself, and each of those wakes 16 more on
+// larger machines: the caller (0) wakes 1 to 16, worker 1 wakes 17 to 32, and so on.
 constexpr int kFanOut = 16;
 
 } // namespace
