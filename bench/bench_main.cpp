@@ -4,7 +4,7 @@
 #include "benchmarks.h"
 #include "median_report.h"
 
-#include "toolkit/stored_layout.h"
+#include "main_window_in_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +23,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
-    const toolkit::StoredLayout layout = toolkit::ReadStoredLayout("TFORM1");
-    RegisterClickBenchmarks(layout);
-    MedianReport report(RegisterKernelBenchmarks(layout));
+    const MainWindowInMemory window;
+    RegisterClickBenchmarks(window.Form());
+    MedianReport report(RegisterKernelBenchmarks(window.Form()));
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The benchmarks of each file, registered at the stored window's layout, so that they time the
-// sizes the program shows; their names carry those sizes.
+// The benchmarks of each file, registered at the layout of the main window as loaded from its
+// description, so that they time the sizes the program shows; their names carry those sizes.
 #pragma once
 
-#include "toolkit/stored_layout.h"
+#include "Unit1.h"
 
 #include <string>
 
@@ -14,8 +14,8 @@ inline std::string SizeName(int width, int height)
 }
 
 // The whole click on the in-memory back end at the stored client size (and at 1920 x 1080).
-void RegisterClickBenchmarks(const toolkit::StoredLayout& layout);
+void RegisterClickBenchmarks(const TForm1& window);
 
 // The escape counts of the stored client size's grid; returns the name of the reference, the
 // straightforward loop.
-std::string RegisterKernelBenchmarks(const toolkit::StoredLayout& layout);
+std::string RegisterKernelBenchmarks(const TForm1& window);

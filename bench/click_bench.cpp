@@ -242,10 +242,10 @@ void ClearOnly(benchmark::State& state, int width, int height)
 
 } // namespace
 
-void RegisterClickBenchmarks(const toolkit::StoredLayout& layout)
+void RegisterClickBenchmarks(const TForm1& window)
 {
-    const int width = layout.clientWidth;
-    const int height = layout.clientHeight;
+    const int width = window.ClientWidth();
+    const int height = window.ClientHeight();
     const std::string stored = SizeName(width, height);
     // A full-HD client area beside the stored one: a grid mostly outside the paint area.
     const int wideWidth = 1920;

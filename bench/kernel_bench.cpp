@@ -164,12 +164,12 @@ void SoftExtendedEverywhere(benchmark::State& state, const Grid& grid)
 
 } // namespace
 
-std::string RegisterKernelBenchmarks(const toolkit::StoredLayout& layout)
+std::string RegisterKernelBenchmarks(const TForm1& window)
 {
-    const Grid grid{layout.clientWidth / 2, layout.clientHeight / 2};
+    const Grid grid{window.ClientWidth() / 2, window.ClientHeight() / 2};
     const std::string points = SizeName(grid.Width(), grid.Height());
     // The paint area shows the grid's points from its top left corner on.
-    const toolkit::Rect shown = layout.BoundsOf("PaintBox1");
+    const toolkit::Rect shown = window.PaintBox1->BoundsRect();
     const int shownRight = shown.Width() - 1 - grid.halfWidth;
     const int shownBottom = shown.Height() - 1 - grid.halfHeight;
 

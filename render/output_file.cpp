@@ -29,7 +29,9 @@ std::string Quoted(const std::filesystem::path& path)
 
 std::string Reason(int error)
 {
-    return std::strerror(error); // NOLINT(concurrency-mt-unsafe): the program has one thread
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the render's own thread makes, writes and puts
+    // the file in place; the pool's threads draw and compress, and never ask for an error's text.
+    return std::strerror(error);
 }
 
 [[noreturn]] void Refuse(const std::filesystem::path& target, int error)

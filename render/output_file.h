@@ -6,16 +6,17 @@
 // program.
 #pragma once
 
+#include "toolkit/exceptions.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 // A file could not be made, written or put in place; what() names the file and the reason.
-class OutputError : public std::runtime_error {
+class OutputError : public toolkit::Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // How the file is held while it is written.

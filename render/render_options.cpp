@@ -96,8 +96,6 @@ void ParseClientSize(std::string_view text, int& width, int& height)
 RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
 {
     RenderOptions options;
-    options.clientWidth = MainWindowLayout().clientWidth;
-    options.clientHeight = MainWindowLayout().clientHeight;
     bool optionsEnded = false;
     bool helpSeen = false;
     bool fullGridSeen = false;
@@ -140,6 +138,12 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
     }
     if (!options.help && options.output.empty()) {
         throw UsageError("no output file given");
+    }
+    // The window's own size only when none is given: a picture of another size needs no window,
+    // nor the memory that loading one takes.
+    if (!clientSeen) {
+        options.clientWidth = MainWindowLayout().clientWidth;
+        options.clientHeight = MainWindowLayout().clientHeight;
     }
     return options;
 }

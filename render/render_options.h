@@ -3,9 +3,9 @@
 #pragma once
 
 #include "picture_rows.h"
+#include "toolkit/exceptions.h"
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,9 +27,9 @@ struct RenderOptions {
 };
 
 // A command line that asks for nothing sensible; what() says what is wrong with it.
-class UsageError : public std::runtime_error {
+class UsageError : public toolkit::Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // arguments: those after the program's name. Throws UsageError.

@@ -30,7 +30,8 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 constexpr int kBandsInFlightPerThread = 2;
 
 // Memory ran short where the render has nothing left to give up; what() says what it was doing.
-// Its words are its own, so that saying so takes no memory.
+// Its words are its own, so that saying so takes no memory: hence no toolkit::Exception, whose
+// std::runtime_error copies its message.
 class OutOfMemory : public std::exception {
 public:
     explicit OutOfMemory(const char* what) noexcept : what_(what) {}

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "window_layout.h"
 
-#include "toolkit/stored_layout.h"
+#include "main_window_in_memory.h"
 
 namespace {
 
 WindowLayout ReadMainWindowLayout()
 {
-    const toolkit::StoredLayout stored = toolkit::ReadStoredLayout("TFORM1");
-    const toolkit::Rect paint = stored.BoundsOf("PaintBox1");
-    return {stored.clientWidth, stored.clientHeight, paint.Width(), paint.Height()};
+    const MainWindowInMemory window;
+    const TForm1& form = window.Form();
+    return {form.ClientWidth(), form.ClientHeight(), form.PaintBox1->Width(),
+            form.PaintBox1->Height()};
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window's client size and paint area, as the form's stored description gives them, so
-// that the render draws the picture of the window that the program shows.
+// The main window's client size and paint area, as the form loaded from its stored description
+// has them, so that the render draws the picture of the window that the program shows.
 #pragma once
 
 #include <string>
@@ -12,7 +12,8 @@ struct WindowLayout {
     int paintHeight = 0;
 };
 
-// Read once; throws std::runtime_error when the description is missing or does not read.
+// Loaded once, when first asked; throws toolkit::Exception when the description is missing or
+// does not load.
 [[nodiscard]] const WindowLayout& MainWindowLayout();
 
 // The main window's client size as the command line writes one, such as "864x687".

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Whole pictures' grids through EscapeRows, as the click and the render take them, with each path
-// forced in turn: every count is the definition's.
-#include "fractal/burning_ship.h"
+// forced in turn: how many of their points go to the exact path. That every count is the
+// definition's is the sweep's to show (kernel_sweep_test.cpp), over a square holding these grids.
 #include "fractal/escape_rows.h"
-#include "fractal/extended_precision.h"
 #include "fractal/fast_path.h"
 #include "fractal/row_kernel.h"
 
@@ -38,7 +37,7 @@ protected:
 };
 
 // The grids of the stored client size (864 x 687), full HD, a tall window and the smallest.
-TEST_P(PicturePathTest, EveryPointOfTheGridIsTheDefinitions)
+TEST_P(PicturePathTest, ExactPathPointsOfTheGrid)
 {
     const std::pair<int, int> sizes[] = {{864, 687}, {1920, 1080}, {1000, 1500}, {1, 1}};
     for (const auto& [width, height] : sizes) {
@@ -46,14 +45,7 @@ TEST_P(PicturePathTest, EveryPointOfTheGridIsTheDefinitions)
         const int halfHeight = height / 2;
         fractal::EscapeRows rows(-halfWidth, halfWidth);
         for (int y = -halfHeight; y <= halfHeight; ++y) {
-            const auto counts = rows.Row(y);
-            ASSERT_EQ(counts.size(), static_cast<std::size_t>(2 * halfWidth + 1));
-            const fractal::ExtendedPrecision precision;
-            for (int x = -halfWidth; x <= halfWidth; ++x) {
-                ASSERT_EQ(counts[static_cast<std::size_t>(x + halfWidth)],
-                          fractal::EscapeCount(x, y))
-                    << width << " x " << height << ", grid point " << x << ", " << y;
-            }
+            ASSERT_EQ(rows.Row(y).size(), static_cast<std::size_t>(2 * halfWidth + 1));
         }
         // The fast paths prove almost every count themselves; the exact ones compute them all.
         const std::size_t points = rows.ExactPathPoints();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every grid point x, y in [-2000, 2000] (16 million), by the row kernel, by each fast path, by
-// software extended arithmetic and by the rows shared out between threads, against the definition.
-// Bands of rows are separate tests, so that ctest -j spreads them; all are labelled long.
+// the x87 unit, by software extended arithmetic and by the rows shared out between threads, against
+// the definition. The square holds the picture grids whose exact-path points
+// kernel_picture_test.cpp counts. Bands of rows are separate tests, so that ctest -j spreads them;
+// all are labelled long.
 #include "fractal/escape_rows.h"
 #include "fractal/row_kernel.h"
 #include "kernel_reference.h"
@@ -62,6 +64,7 @@ TEST_P(SweepTest, EveryGridPoint)
 
 const SweptPath kSweptPaths[] = {{"RowKernel", fractal::RowPath::Fastest},
                                  {"Portable", fractal::RowPath::Portable},
+                                 {"X87", fractal::RowPath::X87},
                                  {"SoftExtended", fractal::RowPath::SoftExtended}};
 
 INSTANTIATE_TEST_SUITE_P(Bands, SweepTest,

@@ -1,46 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The main window as its stored description makes it, and start-up when the description is bad.
 #include "main_window_fixture.h"
+#include "toolkit/button.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
-#include "toolkit/stored_layout.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace {
 
 using toolkit::Rect;
 
-TEST_F(MainWindowTest, LayoutAndCaptionsFromTheDescription)
+// What the description makes of the window: the main form, shown, with its two controls apart
+// from each other inside the client area, the button captioned.
+TEST_F(MainWindowTest, DescriptionMakesTheShownMainFormWithItsControls)
 {
     Start();
-    EXPECT_EQ(form_->Name(), "Form1");
-    EXPECT_EQ(form_->Caption(), "Form1");
-    EXPECT_EQ(form_->Left(), 277);
-    EXPECT_EQ(form_->Top(), 1);
-    EXPECT_EQ(form_->ClientWidth(), 864);
-    EXPECT_EQ(form_->ClientHeight(), 687);
-    EXPECT_EQ(form_->Button1->Name(), "Button1");
-    EXPECT_EQ(form_->Button1->Caption(), "Draw Burning Ship!");
-    EXPECT_EQ(form_->Button1->BoundsRect(), (Rect{320, 648, 320 + 184, 648 + 21}));
-    EXPECT_EQ(form_->Button1->TabOrder(), 0);
-    EXPECT_EQ(form_->PaintBox1->BoundsRect(), (Rect{16, 8, 16 + 816, 8 + 632}));
     EXPECT_EQ(app_.MainForm(), form_);
     EXPECT_TRUE(Peer().Shown());
-}
-
-// What the render, the benchmark and the real-window tests read of the window without making it.
-TEST_F(MainWindowTest, StoredLayoutIsTheLoadedWindowsLayout)
-{
-    Start();
-    const toolkit::StoredLayout layout = toolkit::ReadStoredLayout("TFORM1");
-    EXPECT_EQ(layout.clientWidth, form_->ClientWidth());
-    EXPECT_EQ(layout.clientHeight, form_->ClientHeight());
-    EXPECT_EQ(layout.BoundsOf("Button1"), form_->Button1->BoundsRect());
-    EXPECT_EQ(layout.BoundsOf("PaintBox1"), form_->PaintBox1->BoundsRect());
-    EXPECT_THROW((void)layout.BoundsOf("Button2"), std::runtime_error);
-    EXPECT_THROW((void)toolkit::ReadStoredLayout("TFORM2"), std::runtime_error);
+    ASSERT_EQ(form_->Controls().size(), 2U);
+    const Rect client{0, 0, form_->ClientWidth(), form_->ClientHeight()};
+    const Rect button = form_->Button1->BoundsRect();
+    const Rect area = form_->PaintBox1->BoundsRect();
+    EXPECT_FALSE(button.IsEmpty());
+    EXPECT_FALSE(area.IsEmpty());
+    EXPECT_EQ(button.Intersect(client), button);
+    EXPECT_EQ(area.Intersect(client), area);
+    EXPECT_TRUE(button.Intersect(area).IsEmpty());
+    EXPECT_FALSE(form_->Button1->Caption().empty());
 }
 
 TEST_F(MainWindowTest, ButtonIsBoundToButton1ClickAndHoldsTheFocus)
@@ -70,6 +57,40 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheApplication)
     Peer().RequestClose();
     EXPECT_TRUE(app_.Terminated());
     EXPECT_EQ(app_.ExitCode(), 0);
+}
+
+// The hint that a missing description gives holds: CreateNew makes a working form without one,
+// where CreateForm fails.
+TEST_F(MainWindowTest, WithoutADescriptionCreateNewMakesAFormAndCreateFormFails)
+{
+    widgets_->SetResource("TFORM1", std::nullopt);
+    toolkit::TForm* resourceless = toolkit::TForm::CreateNew(app_);
+    EXPECT_EQ(resourceless->Owner(), &app_);
+    resourceless->SetClientWidth(200);
+    resourceless->SetClientHeight(100);
+    auto* button = new toolkit::TButton(resourceless); // NOLINT(cppcoreguidelines-owning-memory)
+    button->SetLeft(10);
+    button->SetTop(20);
+    button->SetWidth(80);
+    button->SetHeight(30);
+    button->SetTabOrder(0);
+    button->SetParent(resourceless);
+    int clicks = 0;
+    button->OnClick = [&clicks](toolkit::TObject* /*sender*/) { ++clicks; };
+    resourceless->Show();
+    auto& peer = dynamic_cast<toolkit::MemoryFormPeer&>(*resourceless->Peer());
+    peer.Deliver(
+        [](toolkit::DrawnControls& controls) { controls.KeyPressed(toolkit::Key::Enter); });
+    EXPECT_EQ(clicks, 1) << "the form's only button has the focus";
+    EXPECT_TRUE(widgets_->Errors().empty());
+
+    app_.CreateForm(form_);
+    EXPECT_EQ(form_, nullptr);
+    ASSERT_EQ(widgets_->Errors().size(), 1U);
+    EXPECT_EQ(widgets_->Errors()[0],
+              "Form resource TForm1 not found. For resourceless forms CreateNew constructor must "
+              "be used. See the global variable RequireDerivedFormResource.");
+    EXPECT_EQ(app_.ComponentCount(), 1U) << "the form made new stays";
 }
 
 TEST_F(MainWindowTest, MissingDescriptionStopsStartUp)

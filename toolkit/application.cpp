@@ -48,6 +48,7 @@ void LoadFromResource(TForm& form, const FormClass& formClass, const WidgetSet& 
     if (description) {
         LoadForm(form, formClass, *description, name);
     } else if (RequireDerivedFormResource) {
+        // The program's own words; the constructor they name is TForm::CreateNew.
         throw EResNotFound("Form resource " + formClass.Name() +
                            " not found. For resourceless forms CreateNew constructor must be "
                            "used. See the global variable RequireDerivedFormResource.");

@@ -35,8 +35,8 @@ void CheckLimits(std::string_view text, std::string_view resource)
 } // namespace
 
 FormError::FormError(std::string_view resource, int line, std::string_view problem)
-    : std::runtime_error("Form resource " + std::string(resource) + ", line " +
-                         std::to_string(line) + ": " + std::string(problem)),
+    : Exception("Form resource " + std::string(resource) + ", line " + std::to_string(line) + ": " +
+                std::string(problem)),
       line_(line)
 {}
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // burning-ship-render as a user runs it: its help, its statuses and messages, and the files it
 // leaves, or leaves alone, when it cannot do what it is asked.
+#include "main_layout.h"
 #include "png_reader.h"
 #include "render_run.h"
 #include "scratch_folder.h"
-#include "toolkit/stored_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(RenderCommand, WritesAnRgbPngOfThePaintAreaAndNothingElse)
     EXPECT_EQ(run.out + run.err, "");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ship.png"});
     const DecodedPng png = ReadPng(folder / "ship.png");
-    const toolkit::Rect paint = toolkit::ReadStoredLayout("TFORM1").BoundsOf("PaintBox1");
+    const toolkit::Rect paint = StoredMainLayout().paintArea;
     EXPECT_EQ(png.width, paint.Width());
     EXPECT_EQ(png.height, paint.Height());
     EXPECT_FALSE(png.alpha);
@@ -138,8 +138,7 @@ TEST_P(RenderCommandTarget, WritesThePictureWhereTheNameLeads)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(folder.Names(), target.names);
-    EXPECT_EQ(ReadPng(folder / target.picture).width,
-              toolkit::ReadStoredLayout("TFORM1").BoundsOf("PaintBox1").Width());
+    EXPECT_EQ(ReadPng(folder / target.picture).width, StoredMainLayout().paintArea.Width());
     if (target.argument != target.picture) {
         EXPECT_TRUE(std::filesystem::is_symlink(folder / target.argument));
     }

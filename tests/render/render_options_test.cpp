@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The render's command line: what it accepts, and a clear UsageError for everything else.
+#include "main_layout.h"
 #include "render_options.h"
-#include "toolkit/stored_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,8 @@ std::string Refusal(std::vector<std::string_view> arguments)
 TEST(RenderOptions, DefaultsToTheWindowsClientSizeAndItsPaintArea)
 {
     const RenderOptions options = Parse({"out.png"});
-    const toolkit::StoredLayout form = toolkit::ReadStoredLayout("TFORM1");
-    EXPECT_EQ(options.clientWidth, form.clientWidth);
-    EXPECT_EQ(options.clientHeight, form.clientHeight);
+    EXPECT_EQ(options.clientWidth, StoredMainLayout().clientWidth);
+    EXPECT_EQ(options.clientHeight, StoredMainLayout().clientHeight);
     EXPECT_EQ(options.extent, PictureExtent::PaintArea);
     EXPECT_EQ(options.output, "out.png");
     EXPECT_EQ(options.threads, 0) << "one per usable CPU";

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The main window's layout as its stored description TFORM1 gives it, for the tests that place
-// clicks or compare pictures; read from the description, never retyped.
+// The main window's layout as loading its stored description TFORM1 makes it, for the tests that
+// place clicks or compare pictures; asked of the loaded window, never retyped.
 #pragma once
 
 #include "toolkit/geometry.h"
@@ -17,5 +17,5 @@ struct MainLayout {
     }
 };
 
-// Read once from the embedded description.
+// Loaded once, on the in-memory back end, from the embedded description.
 [[nodiscard]] const MainLayout& StoredMainLayout();

@@ -20,7 +20,9 @@ namespace pngfile {
 
 enum class Channels { Rgb, Rgba };
 
-// libpng refused to write the file; what() gives its reason.
+// libpng refused to write the file; what() gives its reason. pngfile is a library of its own,
+// which the host tools use without the toolkit, so its errors (this and DeflateError) are not
+// toolkit::Exception: deriving would make it depend on the toolkit.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

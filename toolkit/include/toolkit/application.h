@@ -16,8 +16,8 @@
 
 namespace toolkit {
 
-// When set, a form class can only be created from its stored description. When clear, only a
-// form class without fields can do without one.
+// When set, CreateForm makes a form class only from its stored description (TForm::CreateNew
+// makes a form without one). When clear, only a form class without fields can do without one.
 extern bool RequireDerivedFormResource;
 
 class TApplication : public TComponent {

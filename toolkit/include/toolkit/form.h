@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace toolkit {
@@ -21,6 +22,16 @@ public:
     // The application that the form belongs to is its owner, or else the program's application.
     explicit TForm(TComponent* owner);
     ~TForm() override;
+
+    // A form of class Form made without a stored description, owned by the application, for a
+    // form whose controls the program makes itself; a description's form comes from
+    // TApplication::CreateForm. Throws Exception before Initialize has made the back end.
+    template <class Form = TForm> [[nodiscard]] static Form* CreateNew(TApplication& application)
+    {
+        static_assert(std::is_base_of_v<TForm, Form>);
+        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the application frees it
+        return new Form(&application);
+    }
 
     [[nodiscard]] int Left() const { return left_; }
     [[nodiscard]] int Top() const { return top_; }

@@ -3,8 +3,9 @@
 // plain data, checking only its syntax. What the names and values mean is the loader's concern.
 #pragma once
 
+#include "toolkit/exceptions.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,7 @@ struct FormNode {
 };
 
 // A description that cannot be read: the message names the resource, the line and the problem.
-class FormError : public std::runtime_error {
+class FormError : public Exception {
 public:
     FormError(std::string_view resource, int line, std::string_view problem);
     [[nodiscard]] int Line() const;
