@@ -128,7 +128,7 @@ void ClickOn(benchmark::State& state, int width, int height, int threads)
     window.Form().Button1->Click(); // the pool's threads made before the timing
     for (auto _ : state) {
         window.Form().Button1->Click();
-        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+        benchmark::DoNotOptimize(window.Form().ClientSurface().KeptPixels().data());
     }
     state.counters["threads"] = pool.Threads();
     pool.SetLimit(0);
@@ -166,7 +166,7 @@ void ClickAllCoresAfterIdle(benchmark::State& state, int width, int height)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.ResumeTiming();
         window.Form().Button1->Click();
-        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+        benchmark::DoNotOptimize(window.Form().ClientSurface().KeptPixels().data());
     }
     state.counters["threads"] = parallel::Pool::Process().Threads();
 }

@@ -21,14 +21,14 @@ std::array<std::uint8_t, 3> ColourOf(int count)
 
 } // namespace
 
-PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureExtent extent)
+PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area)
 {
     PictureLayout layout;
     layout.halfWidth = clientWidth / 2;
     layout.halfHeight = clientHeight / 2;
     const int gridWidth = 2 * layout.halfWidth + 1;
     const int gridHeight = 2 * layout.halfHeight + 1;
-    const bool full = extent == PictureExtent::FullGrid;
+    const bool full = area == PictureArea::FullGrid;
     layout.width = full ? gridWidth : MainWindowLayout().paintWidth;
     layout.height = full ? gridHeight : MainWindowLayout().paintHeight;
     layout.gridRight = std::min(gridWidth, layout.width);

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-enum class PictureExtent {
+enum class PictureArea {
     // The main window's paint area: black, then the grid from its top-left corner, cut off at its
     // edges.
     PaintArea,
@@ -31,7 +31,7 @@ struct PictureLayout {
     int gridBottom = 0;
 };
 
-[[nodiscard]] PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureExtent extent);
+[[nodiscard]] PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area);
 
 // The rows of one layout for one thread: each thread that draws rows has its own.
 class PictureRows {

@@ -66,7 +66,7 @@ private:
                                std::size_t& last) const;
 
     SurfaceRows rows_;
-    Rect clip_; // the area within the surface's extent, in canvas coordinates
+    Rect clip_; // the area within the surface's kept area, in canvas coordinates
     int deviceTop_ = 0;
 };
 
