@@ -3,6 +3,7 @@
 // whole grid of the picture's points, for a given client size of the window.
 #pragma once
 
+#include "fractal/burning_ship.h"
 #include "fractal/escape_rows.h"
 
 #include <array>
@@ -49,7 +50,7 @@ public:
 
 private:
     // Escape counts 0 to kStepCap: the last is black, as are the pixels beyond the grid.
-    static constexpr std::size_t kShades = 31;
+    static constexpr std::size_t kShades = fractal::kPalette.size();
 
     PictureLayout layout_;
     std::optional<fractal::EscapeRows> grid_; // the kernel that the window's click uses
