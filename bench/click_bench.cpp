@@ -11,15 +11,14 @@
 #include "fractal/extended_precision.h"
 #include "fractal/row_kernel.h"
 #include "parallel/pool.h"
+#include "picture_colors.h"
 #include "toolkit/application.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -58,32 +57,20 @@ private:
     TForm1* form_ = nullptr;
 };
 
-std::array<TColor, fractal::kStepCap + 1> Shades()
-{
-    std::array<TColor, fractal::kStepCap + 1> shades{};
-    for (int k = 0; k <= fractal::kStepCap; ++k) {
-        const std::optional<fractal::Rgb> shade = fractal::ShadeOf(k);
-        shades[static_cast<std::size_t>(k)] =
-            shade ? toolkit::RGBToColor(shade->red, shade->green, shade->blue) : toolkit::clNone;
-    }
-    return shades;
-}
-
 // Writes a row of counts whose first point has pixel x, row by row or pixel by pixel.
 void WriteRow(TCanvas& canvas, int x, int y, std::span<const std::uint8_t> counts, bool asRow)
 {
-    static const std::array<TColor, fractal::kStepCap + 1> shades = Shades();
     if (asRow) {
         std::vector<TColor> pixels(counts.size());
         for (std::size_t i = 0; i < counts.size(); ++i) {
-            pixels[i] = shades[counts[i]];
+            pixels[i] = kPictureColors.at(counts[i]);
         }
         canvas.SetPixels(x, y, pixels);
         return;
     }
-    for (const int k : counts) {
-        if (k < fractal::kStepCap) {
-            canvas.SetPixel(x, y, shades[static_cast<std::size_t>(k)]);
+    for (const std::uint8_t k : counts) {
+        if (const TColor color = kPictureColors.at(k); color != toolkit::clNone) {
+            canvas.SetPixel(x, y, color);
         }
         ++x;
     }
@@ -128,7 +115,7 @@ void ClickOn(benchmark::State& state, int width, int height, int threads)
     window.Form().Button1->Click(); // the pool's threads made before the timing
     for (auto _ : state) {
         window.Form().Button1->Click();
-        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+        benchmark::DoNotOptimize(window.Form().ClientSurface().KeptPixels().data());
     }
     state.counters["threads"] = pool.Threads();
     pool.SetLimit(0);
@@ -166,7 +153,7 @@ void ClickAllCoresAfterIdle(benchmark::State& state, int width, int height)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.ResumeTiming();
         window.Form().Button1->Click();
-        benchmark::DoNotOptimize(window.Form().ClientSurface().Pixels().data());
+        benchmark::DoNotOptimize(window.Form().ClientSurface().KeptPixels().data());
     }
     state.counters["threads"] = parallel::Pool::Process().Threads();
 }
@@ -198,10 +185,9 @@ void ClickStraightforward(benchmark::State& state, int width, int height)
         const fractal::ExtendedPrecision precision;
         for (int y = -halfHeight; y <= halfHeight; ++y) {
             for (int x = -halfWidth; x <= halfWidth; ++x) {
-                if (const auto shade = fractal::ShadeOf(fractal::EscapeCount(x, y))) {
-                    window.Canvas().SetPixel(
-                        halfWidth + x, halfHeight + y,
-                        toolkit::RGBToColor(shade->red, shade->green, shade->blue));
+                const auto count = static_cast<std::size_t>(fractal::EscapeCount(x, y));
+                if (const TColor color = kPictureColors.at(count); color != toolkit::clNone) {
+                    window.Canvas().SetPixel(halfWidth + x, halfHeight + y, color);
                 }
             }
         }
@@ -220,8 +206,7 @@ void ClearAndWritesOnly(benchmark::State& state, int width, int height)
         const std::span<const std::uint8_t> row = rows.Row(y - grid.bottom / 2);
         counts.emplace_back(row.begin(), row.end());
     }
-    const auto shades = Shades();
-    const toolkit::IndexedColors colors(shades);
+    const toolkit::IndexedColors colors(kPictureColors);
     for (auto _ : state) {
         static_cast<void>(window.Clear());
         const toolkit::CanvasRows pixels = window.Canvas().Rows(shown);

@@ -25,8 +25,7 @@ constexpr std::string_view kName = "burning-ship-render";
 
 int Render(const RenderOptions& options)
 {
-    const PictureLayout layout =
-        LayoutFor(options.clientWidth, options.clientHeight, options.extent);
+    const PictureLayout layout = LayoutFor(options.clientWidth, options.clientHeight, options.area);
     OutputFile file = OutputFile::Beside(options.output);
     WritePicturePng(layout, file, options.threads > 0 ? options.threads : parallel::UsableCpus());
     return 0;

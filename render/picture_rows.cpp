@@ -8,27 +8,25 @@
 #include <cstring>
 #include <stdexcept>
 
-static_assert(fractal::kStepCap < 31, "the shade tables hold counts 0 to 30");
-
 namespace {
 
 // The colour of a count as its bytes R, G, B.
-std::array<std::uint8_t, 3> ColourOf(int count)
+std::array<std::uint8_t, 3> ColourOf(std::size_t count)
 {
-    const fractal::Rgb colour = fractal::ShadeOf(count).value_or(fractal::Rgb{});
+    const fractal::Rgb colour = fractal::kPalette.at(count).value_or(fractal::Rgb{});
     return {colour.red, colour.green, colour.blue};
 }
 
 } // namespace
 
-PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureExtent extent)
+PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area)
 {
     PictureLayout layout;
     layout.halfWidth = clientWidth / 2;
     layout.halfHeight = clientHeight / 2;
     const int gridWidth = 2 * layout.halfWidth + 1;
     const int gridHeight = 2 * layout.halfHeight + 1;
-    const bool full = extent == PictureExtent::FullGrid;
+    const bool full = area == PictureArea::FullGrid;
     layout.width = full ? gridWidth : MainWindowLayout().paintWidth;
     layout.height = full ? gridHeight : MainWindowLayout().paintHeight;
     layout.gridRight = std::min(gridWidth, layout.width);
@@ -44,8 +42,8 @@ PictureRows::PictureRows(const PictureLayout& layout)
     }
     for (std::size_t left = 0; left < kShades; ++left) {
         for (std::size_t right = 0; right < kShades; ++right) {
-            const auto from = ColourOf(static_cast<int>(left));
-            const auto to = ColourOf(static_cast<int>(right));
+            const auto from = ColourOf(left);
+            const auto to = ColourOf(right);
             std::uint32_t bytes = 0;
             // In memory order, so that a copy of the first three bytes is the pixel.
             auto* out = reinterpret_cast<std::uint8_t*>(&bytes);

@@ -3,6 +3,7 @@
 // whole grid of the picture's points, for a given client size of the window.
 #pragma once
 
+#include "fractal/burning_ship.h"
 #include "fractal/escape_rows.h"
 
 #include <array>
@@ -11,7 +12,7 @@
 #include <span>
 #include <vector>
 
-enum class PictureExtent {
+enum class PictureArea {
     // The main window's paint area: black, then the grid from its top-left corner, cut off at its
     // edges.
     PaintArea,
@@ -31,7 +32,7 @@ struct PictureLayout {
     int gridBottom = 0;
 };
 
-[[nodiscard]] PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureExtent extent);
+[[nodiscard]] PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area);
 
 // The rows of one layout for one thread: each thread that draws rows has its own.
 class PictureRows {
@@ -49,7 +50,7 @@ public:
 
 private:
     // Escape counts 0 to kStepCap: the last is black, as are the pixels beyond the grid.
-    static constexpr std::size_t kShades = 31;
+    static constexpr std::size_t kShades = fractal::kPalette.size();
 
     PictureLayout layout_;
     std::optional<fractal::EscapeRows> grid_; // the kernel that the window's click uses

@@ -112,7 +112,7 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
             options.help = true;
         } else if (argument == "--full-grid") {
             RequireFirst(fullGridSeen, argument);
-            options.extent = PictureExtent::FullGrid;
+            options.area = PictureArea::FullGrid;
         } else if (argument == kClientOption) {
             RequireFirst(clientSeen, kClientOption);
             if (i + 1 == arguments.size()) {

@@ -19,7 +19,7 @@ struct RenderOptions {
     // The main window's client size unless the command line gives another.
     int clientWidth = 0;
     int clientHeight = 0;
-    PictureExtent extent = PictureExtent::PaintArea;
+    PictureArea area = PictureArea::PaintArea;
     std::string output;
     // The threads that draw and compress the rows; 0 for one per CPU the process may use.
     int threads = 0;

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Unit1.h"
 
-#include "fractal/burning_ship.h"
 #include "fractal/escape_rows.h"
+#include "picture_colors.h"
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 using namespace toolkit;
@@ -37,15 +35,8 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     if (shown.IsEmpty()) {
         return;
     }
-    // The colour each count gives its pixel: a red shade, or none where the point did not escape,
-    // so that the pixel stays black.
-    std::array<TColor, fractal::kStepCap + 1> shades{};
-    for (int k = 0; k <= fractal::kStepCap; ++k) {
-        const std::optional<fractal::Rgb> shade = fractal::ShadeOf(k);
-        shades[static_cast<std::size_t>(k)] =
-            shade ? RGBToColor(shade->red, shade->green, shade->blue) : clNone;
-    }
-    const IndexedColors colors(shades);
+    // Each count's colour: a point that did not escape leaves its pixel black.
+    const IndexedColors colors(kPictureColors);
     fractal::EscapeRows rows(shown.left - halfWidth, shown.right - 1 - halfWidth);
     // The rows are drawn on several threads at once, each row into its own pixels.
     const CanvasRows pixels = canvas->Rows(shown);

@@ -127,6 +127,39 @@ TEST_F(CanvasTest, DrawingIsClippedToThePaintBox)
     }
 }
 
+// What the drawn controls paint with: FillRect in the brush's colour, Blend for antialiased text,
+// both clipped to the paint box as the rest.
+TEST_F(CanvasTest, FillRectAndBlendAreClippedToThePaintBox)
+{
+    canvas_.Brush.Color = kRed;
+    canvas_.FillRect({-100, -100, 100, 100});
+    canvas_.Brush.Color = kBlue;
+    canvas_.FillRect({6, 5, 2, 3}); // inverted: nothing
+    canvas_.FillRect({1, 1, 3, 2}); // columns 1-2, row 1
+    canvas_.Blend(0, 0, kBlue, 255);
+    canvas_.Blend(1, 0, kBlue, 0);
+    canvas_.Blend(2, 0, kBlue, 128);
+    canvas_.Blend(-1, 0, kBlue, 255);
+    canvas_.Blend(10, 0, kBlue, 255);
+    const Rect box = box_->BoundsRect();
+    const TColor half = RGBToColor(127, 0, 128);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const int inX = x - box.left;
+            const int inY = y - box.top;
+            TColor expected = kRed;
+            if (!box.Contains(x, y)) {
+                expected = ToColor(0xF0F0F0);
+            } else if ((inY == 1 && (inX == 1 || inX == 2)) || (inY == 0 && inX == 0)) {
+                expected = kBlue;
+            } else if (inY == 0 && inX == 2) {
+                expected = half;
+            }
+            ASSERT_EQ(At(x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(CanvasTest, SurfaceKeepsItsPixelsWhenResized)
 {
     canvas_.SetPixel(0, 0, kRed);

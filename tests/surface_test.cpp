@@ -36,7 +36,7 @@ protected:
         box->SetHeight(rect.Height());
     }
 
-    [[nodiscard]] Surface& Pixels() const { return form_->ClientSurface(); }
+    [[nodiscard]] Surface& Client() const { return form_->ClientSurface(); }
 
     TApplication app_{std::make_unique<MemoryWidgetSet>()};
     TForm* form_ = new TForm(&app_);    // NOLINT: app_ owns it
@@ -61,12 +61,12 @@ TEST_F(SurfaceTest, HoldsTheControlsAreaWhateverTheWindowSize)
                             {400, 300}, {10, 5},        {0, 0}};
     for (const auto& size : sizes) {
         form_->ClientResized(size[0], size[1]);
-        EXPECT_EQ(Pixels().Pixels().size(),
+        EXPECT_EQ(Client().KeptPixels().size(),
                   static_cast<std::size_t>(held.Width()) * static_cast<std::size_t>(held.Height()))
             << size[0] << " x " << size[1];
-        EXPECT_EQ(Pixels().Extent(), held) << size[0] << " x " << size[1];
-        EXPECT_EQ(Pixels().Width(), size[0]);
-        EXPECT_EQ(Pixels().Height(), size[1]);
+        EXPECT_EQ(Client().KeptArea(), held) << size[0] << " x " << size[1];
+        EXPECT_EQ(Client().Width(), size[0]);
+        EXPECT_EQ(Client().Height(), size[1]);
     }
 }
 
@@ -78,48 +78,48 @@ TEST_F(SurfaceTest, FarControlsKeepPixelsWhileTheClientReachesThem)
     Place(box_, {-10, -10, 10, 10});
     Place(other_, {kFar, 0, kFar + 10, 10});
     form_->ClientResized(kFar + 5, 20);
-    EXPECT_EQ(Pixels().Extent(), (Rect{0, 0, kFar + 5, 10}));
-    Pixels().Fill(Pixels().Bounds(), kRed);
-    EXPECT_EQ(Pixels().At(kFar + 4, 9), kRed);
+    EXPECT_EQ(Client().KeptArea(), (Rect{0, 0, kFar + 5, 10}));
+    Client().Fill(Client().Bounds(), kRed);
+    EXPECT_EQ(Client().At(kFar + 4, 9), kRed);
     form_->ClientResized(864, 687);
-    EXPECT_EQ(Pixels().Extent(), (Rect{0, 0, Surface::kKeptReach, 10}));
+    EXPECT_EQ(Client().KeptArea(), (Rect{0, 0, Surface::kKeptReach, 10}));
     form_->ClientResized(kFar + 10, 20);
-    EXPECT_EQ(Pixels().At(0, 0), kRed);
-    EXPECT_EQ(Pixels().At(kFar + 4, 9), Pixels().Background()) << "let go when out of reach";
+    EXPECT_EQ(Client().At(0, 0), kRed);
+    EXPECT_EQ(Client().At(kFar + 4, 9), Client().Background()) << "let go when out of reach";
 }
 
 // A window made smaller and larger again shows what it showed; a drawing while it is small
 // changes only what it then shows, and the rest comes back as it was kept.
 TEST_F(SurfaceTest, SmallerWindowKeepsThePictureForWhenItGrowsBack)
 {
-    const Rect extent = Pixels().Extent();
-    const SurfaceRows rows = Pixels().WriteRows(extent);
-    for (int y = extent.top; y < extent.bottom; ++y) {
+    const Rect kept = Client().KeptArea();
+    const SurfaceRows rows = Client().WriteRows(kept);
+    for (int y = kept.top; y < kept.bottom; ++y) {
         const std::span<Pixel> row = rows.Row(y);
         for (std::size_t i = 0; i < row.size(); ++i) {
             row[i] = static_cast<Pixel>(y) << 12U | static_cast<Pixel>(i);
         }
     }
     const auto picture = [&](int x, int y) {
-        return static_cast<Pixel>(y) << 12U | static_cast<Pixel>(x - extent.left);
+        return static_cast<Pixel>(y) << 12U | static_cast<Pixel>(x - kept.left);
     };
     form_->ClientResized(400, 300);
     form_->ClientResized(864, 687);
-    EXPECT_EQ(Pixels().TakeDirty(), Pixels().Bounds()) << "all of it to be shown again";
-    for (int y = extent.top; y < extent.bottom; ++y) {
-        for (int x = extent.left; x < extent.right; ++x) {
-            ASSERT_EQ(Pixels().At(x, y), picture(x, y)) << x << ", " << y;
+    EXPECT_EQ(Client().TakeDirty(), Client().Bounds()) << "all of it to be shown again";
+    for (int y = kept.top; y < kept.bottom; ++y) {
+        for (int x = kept.left; x < kept.right; ++x) {
+            ASSERT_EQ(Client().At(x, y), picture(x, y)) << x << ", " << y;
         }
     }
 
     form_->ClientResized(400, 300);
-    static_cast<void>(Pixels().TakeDirty());
-    Pixels().Fill({0, 0, 864, 687}, kRed);
-    EXPECT_EQ(Pixels().TakeDirty(), (Rect{16, 8, 400, 300})) << "writes only what it shows";
+    static_cast<void>(Client().TakeDirty());
+    Client().Fill({0, 0, 864, 687}, kRed);
+    EXPECT_EQ(Client().TakeDirty(), (Rect{16, 8, 400, 300})) << "writes only what it shows";
     form_->ClientResized(864, 687);
-    for (int y = extent.top; y < extent.bottom; ++y) {
-        for (int x = extent.left; x < extent.right; ++x) {
-            ASSERT_EQ(Pixels().At(x, y), x < 400 && y < 300 ? kRed : picture(x, y))
+    for (int y = kept.top; y < kept.bottom; ++y) {
+        for (int x = kept.left; x < kept.right; ++x) {
+            ASSERT_EQ(Client().At(x, y), x < 400 && y < 300 ? kRed : picture(x, y))
                 << x << ", " << y;
         }
     }
@@ -129,44 +129,44 @@ TEST_F(SurfaceTest, SmallerWindowKeepsThePictureForWhenItGrowsBack)
 // everywhere outside it, the background shows and nothing can be written.
 TEST_F(SurfaceTest, KeepsWhatStaysInsideTheControlsArea)
 {
-    const Pixel background = Pixels().Background();
-    static_cast<void>(Pixels().TakeDirty());
-    Pixels().Fill(Pixels().Bounds(), kRed);
-    EXPECT_EQ(Pixels().TakeDirty(), Pixels().Extent()) << "writes land only in the extent";
-    EXPECT_EQ(Pixels().At(16, 8), kRed);
-    EXPECT_EQ(Pixels().At(15, 8), background);
-    EXPECT_EQ(Pixels().At(850, 680), background);
-    EXPECT_EQ(Pixels().At(-1, -1), background);
-    EXPECT_EQ(Pixels().At(40000, 40000), background);
+    const Pixel background = Client().Background();
+    static_cast<void>(Client().TakeDirty());
+    Client().Fill(Client().Bounds(), kRed);
+    EXPECT_EQ(Client().TakeDirty(), Client().KeptArea()) << "writes land only in the kept area";
+    EXPECT_EQ(Client().At(16, 8), kRed);
+    EXPECT_EQ(Client().At(15, 8), background);
+    EXPECT_EQ(Client().At(850, 680), background);
+    EXPECT_EQ(Client().At(-1, -1), background);
+    EXPECT_EQ(Client().At(40000, 40000), background);
 
     // The paint box moves right: its old left columns leave the controls' area.
     Place(box_, {116, 8, 932, 640});
-    EXPECT_EQ(Pixels().Extent(), (Rect{116, 8, 932, 669})) << "past the client area too";
-    EXPECT_EQ(Pixels().At(100, 100), background);
-    EXPECT_EQ(Pixels().At(116, 100), kRed);
-    EXPECT_EQ(Pixels().At(831, 100), kRed);
-    EXPECT_EQ(Pixels().At(832, 100), background) << "new area shows the background";
-    EXPECT_EQ(Pixels().TakeDirty(), (Rect{16, 8, 832, 669})) << "what left must be shown again";
+    EXPECT_EQ(Client().KeptArea(), (Rect{116, 8, 932, 669})) << "past the client area too";
+    EXPECT_EQ(Client().At(100, 100), background);
+    EXPECT_EQ(Client().At(116, 100), kRed);
+    EXPECT_EQ(Client().At(831, 100), kRed);
+    EXPECT_EQ(Client().At(832, 100), background) << "new area shows the background";
+    EXPECT_EQ(Client().TakeDirty(), (Rect{16, 8, 832, 669})) << "what left must be shown again";
 
     // A huge window, a small one and back: every kept pixel is as it was.
     form_->ClientResized(32767, 32767);
     form_->ClientResized(500, 400);
     form_->ClientResized(864, 687);
-    EXPECT_EQ(Pixels().At(499, 399), kRed);
-    EXPECT_EQ(Pixels().At(500, 399), kRed);
-    EXPECT_EQ(Pixels().At(831, 668), kRed);
-    EXPECT_EQ(Pixels().At(832, 668), background);
+    EXPECT_EQ(Client().At(499, 399), kRed);
+    EXPECT_EQ(Client().At(500, 399), kRed);
+    EXPECT_EQ(Client().At(831, 668), kRed);
+    EXPECT_EQ(Client().At(832, 668), background);
 }
 
-// For every area, the parts outside the extent and the part inside it cover the area's part of
+// For every area, the parts outside the kept area and the part inside it cover the area's part of
 // the client area exactly once.
 TEST_F(SurfaceTest, OutsideTheExtentIsTheRestOfTheArea)
 {
     form_->ClientResized(60, 50);
     Place(box_, {10, 20, 30, 35});
     Place(other_, {});
-    const Rect extent = Pixels().Extent();
-    ASSERT_EQ(extent, (Rect{10, 20, 30, 35}));
+    const Rect kept = Client().KeptArea();
+    ASSERT_EQ(kept, (Rect{10, 20, 30, 35}));
     const Rect areas[] = {{0, 0, 60, 50},   {-5, -5, 100, 100}, {12, 22, 20, 30}, {0, 0, 10, 50},
                           {25, 30, 60, 50}, {40, 0, 60, 50},    {15, 0, 20, 50},  {0, 25, 60, 27},
                           {5, 5, 5, 40},    {70, 70, 80, 80}};
@@ -179,11 +179,11 @@ TEST_F(SurfaceTest, OutsideTheExtentIsTheRestOfTheArea)
                 }
             }
         };
-        for (const Rect& outside : Pixels().OutsideExtent(area)) {
-            EXPECT_TRUE(outside.Intersect(extent).IsEmpty() || outside.IsEmpty());
+        for (const Rect& outside : Client().OutsideKeptArea(area)) {
+            EXPECT_TRUE(outside.Intersect(kept).IsEmpty() || outside.IsEmpty());
             cover(outside);
         }
-        cover(area.Intersect(extent));
+        cover(area.Intersect(kept));
         for (int y = 0; y < 50; ++y) {
             for (int x = 0; x < 60; ++x) {
                 ASSERT_EQ(covered[static_cast<std::size_t>(y * 60 + x)],
@@ -195,14 +195,14 @@ TEST_F(SurfaceTest, OutsideTheExtentIsTheRestOfTheArea)
     }
 }
 
-// Rows written directly: the rectangle within the extent, its rows where At() reads them, the
+// Rows written directly: the rectangle within the kept area, its rows where At() reads them, the
 // whole of it marked changed once; wide fills land as narrow ones do.
 TEST_F(SurfaceTest, RowsAndFillsWithinTheExtent)
 {
-    static_cast<void>(Pixels().TakeDirty());
-    const SurfaceRows rows = Pixels().WriteRows({0, 600, 100, 700});
+    static_cast<void>(Client().TakeDirty());
+    const SurfaceRows rows = Client().WriteRows({0, 600, 100, 700});
     EXPECT_EQ(rows.Area(), (Rect{16, 600, 100, 669}));
-    EXPECT_EQ(Pixels().TakeDirty(), rows.Area());
+    EXPECT_EQ(Client().TakeDirty(), rows.Area());
     for (int y = rows.Area().top; y < rows.Area().bottom; ++y) {
         const std::span<Pixel> row = rows.Row(y);
         ASSERT_EQ(row.size(), 84U);
@@ -210,19 +210,19 @@ TEST_F(SurfaceTest, RowsAndFillsWithinTheExtent)
         row.back() = kRed + static_cast<Pixel>(y);
     }
     for (int y = 600; y < 669; ++y) {
-        EXPECT_EQ(Pixels().At(16, y), kRed + static_cast<Pixel>(y));
-        EXPECT_EQ(Pixels().At(99, y), kRed + static_cast<Pixel>(y));
-        EXPECT_EQ(Pixels().At(100, y), Pixels().Background());
+        EXPECT_EQ(Client().At(16, y), kRed + static_cast<Pixel>(y));
+        EXPECT_EQ(Client().At(99, y), kRed + static_cast<Pixel>(y));
+        EXPECT_EQ(Client().At(100, y), Client().Background());
     }
-    EXPECT_TRUE(Pixels().WriteRows({0, 0, 10, 700}).Area().IsEmpty()) << "left of the extent";
+    EXPECT_TRUE(Client().WriteRows({0, 0, 10, 700}).Area().IsEmpty()) << "left of the kept area";
 
-    // A fill as wide as the extent, and one inside it, against pixel by pixel.
+    // A fill as wide as the kept area, and one inside it, against pixel by pixel.
     for (const Rect& rect : {Rect{0, 20, 900, 25}, Rect{30, 40, 35, 44}}) {
-        Pixels().Fill(rect, kRed);
+        Client().Fill(rect, kRed);
         for (int y = rect.top - 1; y <= rect.bottom; ++y) {
             for (int x = 10; x < 840; ++x) {
-                const bool inside = rect.Contains(x, y) && Pixels().Extent().Contains(x, y);
-                ASSERT_EQ(Pixels().At(x, y) == kRed, inside) << x << ", " << y;
+                const bool inside = rect.Contains(x, y) && Client().KeptArea().Contains(x, y);
+                ASSERT_EQ(Client().At(x, y) == kRed, inside) << x << ", " << y;
             }
         }
     }

@@ -175,6 +175,14 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     FillLocal(*surface, inside, Brush.Color);
 }
 
+void TCanvas::FillRect(const Rect& rect)
+{
+    Surface* surface = device_.DeviceSurface();
+    if (surface != nullptr) {
+        FillLocal(*surface, rect, Brush.Color);
+    }
+}
+
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
     Surface* surface = device_.DeviceSurface();
@@ -183,6 +191,16 @@ void TCanvas::SetPixel(int x, int y, TColor color)
     }
     const Rect device = device_.DeviceRect();
     surface->SetPixel(device.left + x, device.top + y, ToPixel(color));
+}
+
+void TCanvas::Blend(int x, int y, TColor color, unsigned coverage)
+{
+    Surface* surface = device_.DeviceSurface();
+    if (surface == nullptr || !LocalClip(*surface).Contains(x, y)) {
+        return;
+    }
+    const Rect device = device_.DeviceRect();
+    surface->Blend(device.left + x, device.top + y, ToPixel(color), coverage);
 }
 
 } // namespace toolkit

@@ -25,7 +25,7 @@ template <class T> PropertyDef Position(std::string_view name, void (T::*set)(in
             }};
 }
 
-template <class T> PropertyDef Extent(std::string_view name, void (T::*set)(int))
+template <class T> PropertyDef NonNegative(std::string_view name, void (T::*set)(int))
 {
     PropertyDef def = Position(name, set);
     def.minimum = 0;
@@ -34,12 +34,12 @@ template <class T> PropertyDef Extent(std::string_view name, void (T::*set)(int)
 
 // The form's retained surface takes 4 bytes a pixel the moment the size is read: a side is kept
 // to what screens show, so that no description can ask for gigabytes.
-constexpr std::int32_t kMaxClientExtent = 8192;
+constexpr std::int32_t kMaxClientSide = 8192;
 
-PropertyDef ClientExtent(std::string_view name, void (TForm::*set)(int))
+PropertyDef ClientSize(std::string_view name, void (TForm::*set)(int))
 {
-    PropertyDef def = Extent(name, set);
-    def.maximum = kMaxClientExtent;
+    PropertyDef def = NonNegative(name, set);
+    def.maximum = kMaxClientSide;
     return def;
 }
 
@@ -75,26 +75,26 @@ template <class T> PropertyDef Event(std::string_view name, TNotifyEvent T::*eve
 const std::array kFormProperties{
     Position("Left", &TForm::SetLeft),
     Position("Top", &TForm::SetTop),
-    ClientExtent("Width", &TForm::SetClientWidth),
-    ClientExtent("Height", &TForm::SetClientHeight),
-    ClientExtent("ClientWidth", &TForm::SetClientWidth),
-    ClientExtent("ClientHeight", &TForm::SetClientHeight),
+    ClientSize("Width", &TForm::SetClientWidth),
+    ClientSize("Height", &TForm::SetClientHeight),
+    ClientSize("ClientWidth", &TForm::SetClientWidth),
+    ClientSize("ClientHeight", &TForm::SetClientHeight),
     Text("Caption", &TForm::SetCaption),
     Stamp("LCLVersion"),
 };
 
 const std::array kButtonProperties{
-    Position("Left", &TButton::SetLeft),   Position("Top", &TButton::SetTop),
-    Extent("Width", &TButton::SetWidth),   Extent("Height", &TButton::SetHeight),
-    Text("Caption", &TButton::SetCaption), Extent("TabOrder", &TButton::SetTabOrder),
+    Position("Left", &TButton::SetLeft),      Position("Top", &TButton::SetTop),
+    NonNegative("Width", &TButton::SetWidth), NonNegative("Height", &TButton::SetHeight),
+    Text("Caption", &TButton::SetCaption),    NonNegative("TabOrder", &TButton::SetTabOrder),
     Event("OnClick", &TButton::OnClick),
 };
 
 const std::array kPaintBoxProperties{
     Position("Left", &TPaintBox::SetLeft),
     Position("Top", &TPaintBox::SetTop),
-    Extent("Width", &TPaintBox::SetWidth),
-    Extent("Height", &TPaintBox::SetHeight),
+    NonNegative("Width", &TPaintBox::SetWidth),
+    NonNegative("Height", &TPaintBox::SetHeight),
 };
 
 template <class T> TControl* Create(TForm& owner)

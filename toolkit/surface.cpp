@@ -54,36 +54,36 @@ void Surface::SetContentArea(const Rect& area)
 void Surface::Reshape(const Rect& bounds)
 {
     const Rect reach = bounds.Union({0, 0, kKeptReach, kKeptReach});
-    Rect extent = content_.Intersect({0, 0, reach.right, reach.bottom});
-    if (extent.IsEmpty()) {
-        extent = {};
+    Rect kept = content_.Intersect({0, 0, reach.right, reach.bottom});
+    if (kept.IsEmpty()) {
+        kept = {};
     }
-    if (extent == extent_) {
+    if (kept == kept_) {
         return;
     }
-    std::vector<Pixel> reshaped(Area(extent), background_);
-    const Rect keep = extent.Intersect(extent_);
+    std::vector<Pixel> reshaped(Area(kept), background_);
+    const Rect keep = kept.Intersect(kept_);
     for (int y = keep.top; y < keep.bottom; ++y) {
         const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(keep.left, y));
         const auto to = reshaped.begin() +
-                        static_cast<std::ptrdiff_t>(y - extent.top) * extent.Width() +
-                        (keep.left - extent.left);
+                        static_cast<std::ptrdiff_t>(y - kept.top) * kept.Width() +
+                        (keep.left - kept.left);
         std::copy_n(from, keep.Width(), to);
     }
     pixels_ = std::move(reshaped);
-    // What left the extent now shows the background.
-    dirty_ = dirty_.Union(extent_.Intersect(Bounds()));
-    extent_ = extent;
+    // What left the kept area now shows the background.
+    dirty_ = dirty_.Union(kept_.Intersect(Bounds()));
+    kept_ = kept;
 }
 
 Pixel Surface::At(int x, int y) const
 {
-    return extent_.Contains(x, y) ? pixels_[Index(x, y)] : background_;
+    return kept_.Contains(x, y) ? pixels_[Index(x, y)] : background_;
 }
 
-std::array<Rect, 4> Surface::OutsideExtent(const Rect& area) const
+std::array<Rect, 4> Surface::OutsideKeptArea(const Rect& area) const
 {
-    return area.Intersect(Bounds()).Outside(extent_);
+    return area.Intersect(Bounds()).Outside(kept_);
 }
 
 void Surface::SetPixel(int x, int y, Pixel pixel)
@@ -102,10 +102,10 @@ void Surface::Fill(const Rect& rect, Pixel pixel)
         return;
     }
     const auto width = static_cast<std::size_t>(clipped.Width());
-    const auto stride = static_cast<std::size_t>(extent_.Width());
+    const auto stride = static_cast<std::size_t>(kept_.Width());
     Pixel* const first = pixels_.data() + Index(clipped.left, clipped.top);
-    // Rows as wide as the extent lie end to end: bands of them are single store loops.
-    const bool whole = clipped.left == extent_.left && clipped.right == extent_.right;
+    // Rows as wide as the kept area lie end to end: bands of them are single store loops.
+    const bool whole = clipped.left == kept_.left && clipped.right == kept_.right;
     const auto fillRows = [&](int top, int bottom) {
         Pixel* const start = first + static_cast<std::size_t>(top) * stride;
         const std::size_t runs = whole ? 1 : static_cast<std::size_t>(bottom - top);
@@ -139,7 +139,7 @@ SurfaceRows Surface::WriteRows(const Rect& rect)
     }
     dirty_ = dirty_.Union(clipped);
     return {clipped, pixels_.data() + Index(clipped.left, clipped.top),
-            static_cast<std::size_t>(extent_.Width())};
+            static_cast<std::size_t>(kept_.Width())};
 }
 
 void Surface::Blend(int x, int y, Pixel pixel, unsigned coverage)

@@ -62,11 +62,11 @@ QRect TouchedBy(const QRect& logical, qreal ratio)
 
 bool SurfaceImage::Update(const Surface& surface, const Rect& dirty, qreal ratio)
 {
-    if (surface.Extent() != extent_ || ratio != ratio_ || image_.isNull()) {
+    if (surface.KeptArea() != kept_ || ratio != ratio_ || image_.isNull()) {
         Rebuild(surface, ratio);
         return true;
     }
-    const Rect changed = dirty.Intersect(extent_);
+    const Rect changed = dirty.Intersect(kept_);
     if (!changed.IsEmpty()) {
         Fill(surface, DevicesOf(changed, ratio).intersected(devices_));
     }
@@ -76,9 +76,9 @@ bool SurfaceImage::Update(const Surface& surface, const Rect& dirty, qreal ratio
 void SurfaceImage::Rebuild(const Surface& surface, qreal ratio)
 {
     image_ = QImage();
-    extent_ = surface.Extent();
+    kept_ = surface.KeptArea();
     ratio_ = ratio;
-    devices_ = extent_.IsEmpty() ? QRect() : DevicesOf(extent_, ratio);
+    devices_ = kept_.IsEmpty() ? QRect() : DevicesOf(kept_, ratio);
     if (devices_.isEmpty()) {
         return;
     }
@@ -101,12 +101,12 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
     if (device.isEmpty()) {
         return;
     }
-    const std::span<const Pixel> pixels = surface.Pixels();
-    const auto extentWidth = static_cast<std::size_t>(extent_.Width());
+    const std::span<const Pixel> pixels = surface.KeptPixels();
+    const auto keptWidth = static_cast<std::size_t>(kept_.Width());
     std::vector<std::size_t> columns(static_cast<std::size_t>(device.width()));
     for (int x = device.left(); x <= device.right(); ++x) {
         columns[static_cast<std::size_t>(x - device.left())] =
-            static_cast<std::size_t>(SourceOf(x, ratio_) - extent_.left);
+            static_cast<std::size_t>(SourceOf(x, ratio_) - kept_.left);
     }
     // The image's own calls stay on this thread (they count its detaches): the threads get its
     // memory, detached once.
@@ -119,8 +119,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
                             bits + static_cast<std::size_t>(y - devices_.top()) * stride) +
                         left;
             const std::span<const Pixel> source = std::span(pixels).subspan(
-                static_cast<std::size_t>(SourceOf(y, ratio_) - extent_.top) * extentWidth,
-                extentWidth);
+                static_cast<std::size_t>(SourceOf(y, ratio_) - kept_.top) * keptWidth, keptWidth);
             for (std::size_t x = 0; x < columns.size(); ++x) {
                 row[x] = 0xFF000000U | source[columns[x]];
             }
@@ -138,7 +137,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
 
 void SurfaceImage::Paint(QPainter& painter, const Surface& surface, const QRect& rect, qreal ratio)
 {
-    if (surface.Extent() != extent_ || ratio != ratio_) {
+    if (surface.KeptArea() != kept_ || ratio != ratio_) {
         Rebuild(surface, ratio);
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A form's kept surface as device pixels, for painting into a Qt window at any device pixel
-// ratio: the device pixels whose centres fall inside the surface's extent (counted from the
+// ratio: the device pixels whose centres fall inside the surface's kept area (counted from the
 // client's origin), each in the colour of the surface pixel under its centre. At ratio 2 every
 // surface pixel is a 2 x 2 block; fractional ratios stay sharp, never smoothed.
 #pragma once
@@ -20,7 +20,7 @@ class Surface;
 class SurfaceImage {
 public:
     // Brings the device pixels of this part of the surface up to date; the whole image when the
-    // surface's extent or the ratio changed since. Throws std::bad_alloc when the image cannot
+    // surface's kept area or the ratio changed since. Throws std::bad_alloc when the image cannot
     // be made. True when it was made anew.
     bool Update(const Surface& surface, const Rect& dirty, qreal ratio);
     // Paints the logical rectangle rect of the window: the surface's background, and over it
@@ -33,7 +33,7 @@ private:
     void Fill(const Surface& surface, const QRect& device);
 
     QImage image_;
-    Rect extent_;
+    Rect kept_;
     qreal ratio_ = 0;
     // The device pixels the image covers, in the window's device coordinates.
     QRect devices_;

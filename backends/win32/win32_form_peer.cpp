@@ -152,25 +152,25 @@ BITMAPINFO TopDownDib(int width, int height)
     return info;
 }
 
-// Copies rect of the surface to the device context at the same place: the pixels of its extent,
+// Copies rect of the surface to the device context at the same place: the pixels of its kept area,
 // and the background around them, filled. The window at 96 dpi.
 void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
 {
-    FillWith(dc, surface.Background(), surface.OutsideExtent(rect));
-    const Rect extent = surface.Extent();
-    const Rect area = rect.Intersect(extent);
+    FillWith(dc, surface.Background(), surface.OutsideKeptArea(rect));
+    const Rect kept = surface.KeptArea();
+    const Rect area = rect.Intersect(kept);
     if (area.IsEmpty()) {
         return;
     }
-    // A top-down DIB of just the extent's rows being copied: the whole of it is drawn, so which
+    // A top-down DIB of just the kept area's rows being copied: the whole of it is drawn, so which
     // corner counts as its origin does not matter.
-    const BITMAPINFO info = TopDownDib(extent.Width(), area.Height());
-    const Pixel* rows = surface.Pixels()
-                            .subspan(static_cast<std::size_t>(area.top - extent.top) *
-                                     static_cast<std::size_t>(extent.Width()))
+    const BITMAPINFO info = TopDownDib(kept.Width(), area.Height());
+    const Pixel* rows = surface.KeptPixels()
+                            .subspan(static_cast<std::size_t>(area.top - kept.top) *
+                                     static_cast<std::size_t>(kept.Width()))
                             .data();
     SetDIBitsToDevice(dc, area.left, area.top, static_cast<DWORD>(area.Width()),
-                      static_cast<DWORD>(area.Height()), area.left - extent.left, 0, 0,
+                      static_cast<DWORD>(area.Height()), area.left - kept.left, 0, 0,
                       static_cast<UINT>(area.Height()), rows, &info, DIB_RGB_COLORS);
 }
 
@@ -178,35 +178,35 @@ void CopySurface(HDC dc, const Surface& surface, const Rect& rect)
 constexpr int kBandRows = 64;
 
 // Shows device, a rectangle of the client area in device pixels, at a DPI other than 96: each
-// device pixel takes the surface pixel under its centre, the background outside the extent.
+// device pixel takes the surface pixel under its centre, the background outside the kept area.
 // GDI's own stretching rounds otherwise (Wine's, at 1.5, repeats the first pixel of each pair,
 // not the second), so the pixels are placed here.
 void CopySurfaceScaled(HDC dc, const Surface& surface, const DpiScale& scale, const Rect& device)
 {
-    const Rect extent = surface.Extent();
+    const Rect kept = surface.KeptArea();
     // Kept pixels past the client area's edge are not the window's to show.
-    const Rect shown = scale.Showing(extent.Intersect(surface.Bounds()));
+    const Rect shown = scale.Showing(kept.Intersect(surface.Bounds()));
     FillWith(dc, surface.Background(), device.Outside(shown));
     const Rect area = device.Intersect(shown);
     if (area.IsEmpty()) {
         return;
     }
-    // Showing() puts every source inside the extent; the clamps keep it so at any rounding.
+    // Showing() puts every source inside the kept area; the clamps keep it so at any rounding.
     std::vector<std::size_t> columns;
     columns.reserve(static_cast<std::size_t>(area.Width()));
     for (int x = area.left; x < area.right; ++x) {
         columns.push_back(static_cast<std::size_t>(
-            std::clamp(scale.SourceOf(x) - extent.left, 0, extent.Width() - 1)));
+            std::clamp(scale.SourceOf(x) - kept.left, 0, kept.Width() - 1)));
     }
-    const std::span<const Pixel> pixels = surface.Pixels();
-    const auto width = static_cast<std::size_t>(extent.Width());
+    const std::span<const Pixel> pixels = surface.KeptPixels();
+    const auto width = static_cast<std::size_t>(kept.Width());
     std::vector<Pixel> band(columns.size() * static_cast<std::size_t>(kBandRows));
     for (int top = area.top; top < area.bottom; top += kBandRows) {
         const int rows = std::min(kBandRows, area.bottom - top);
         auto out = band.begin();
         for (int y = top; y < top + rows; ++y) {
             const auto row = static_cast<std::size_t>(
-                std::clamp(scale.SourceOf(y) - extent.top, 0, extent.Height() - 1));
+                std::clamp(scale.SourceOf(y) - kept.top, 0, kept.Height() - 1));
             const std::span<const Pixel> source = pixels.subspan(row * width, width);
             out = std::transform(columns.begin(), columns.end(), out,
                                  [source](std::size_t column) { return source[column]; });

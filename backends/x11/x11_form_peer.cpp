@@ -40,7 +40,7 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | 
 
 constexpr int kHostByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-[[nodiscard]] unsigned Extent(int size)
+[[nodiscard]] unsigned WindowSide(int size)
 {
     return static_cast<unsigned>(std::max(size, 1));
 }
@@ -57,46 +57,49 @@ Window CreateClientWindow(Display* display, const TForm& form, const WindowVisua
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = kEventMask;
     attributes.colormap = visual.ColormapOf();
-    return XCreateWindow(
-        display, XRootWindow(display, screen), form.Left(), form.Top(), Extent(form.ClientWidth()),
-        Extent(form.ClientHeight()), 0, visual.Depth(), InputOutput, visual.VisualOf(),
-        CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask | CWColormap, &attributes);
+    return XCreateWindow(display, XRootWindow(display, screen), form.Left(), form.Top(),
+                         WindowSide(form.ClientWidth()), WindowSide(form.ClientHeight()), 0,
+                         visual.Depth(), InputOutput, visual.VisualOf(),
+                         CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask | CWColormap,
+                         &attributes);
 }
 
 // Image data in one XPutImage: Xlib's offsets into an image's data are int, and a window may be
 // 32767 pixels a side, so the surface goes out in bands of whole rows of about this size.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 
-// The largest shared segment a window keeps: the stored window's extent (816 x 661) goes in one
-// put; a larger extent goes in bands of rows, each waiting for the server to read the last.
+// The largest shared segment a window keeps: the stored window's kept area (816 x 661) goes in one
+// put; a larger kept area goes in bands of rows, each waiting for the server to read the last.
 constexpr std::size_t kSharedBytes = std::size_t{8} << 20U;
 
 // A copy into the shared image this large goes to the process's threads, in bands of rows.
 constexpr std::size_t kSharedCopyBytes = std::size_t{256} << 10U;
 constexpr int kCopyBandRows = 16;
 
-// An image header over rows [top, bottom) of the surface's extent, its own pixels in this
+// An image header over rows [top, bottom) of the surface's kept area, its own pixels in this
 // machine's byte order; Xlib converts for the server and splits requests that would be too
 // large.
 std::optional<XImage> ImageOver(const WindowVisual& visual, const Surface& surface, int top,
                                 int bottom)
 {
-    const Rect extent = surface.Extent();
-    const auto stride = static_cast<std::size_t>(extent.Width());
+    const Rect kept = surface.KeptArea();
+    const auto stride = static_cast<std::size_t>(kept.Width());
     XImage image{};
-    image.width = extent.Width();
+    image.width = kept.Width();
     image.height = bottom - top;
     image.format = ZPixmap;
     // Xlib only reads the data of an image it puts.
     image.data = const_cast<char*>( // NOLINT(cppcoreguidelines-pro-type-const-cast)
         reinterpret_cast<const char*>(
-            surface.Pixels().subspan(static_cast<std::size_t>(top - extent.top) * stride).data()));
+            surface.KeptPixels()
+                .subspan(static_cast<std::size_t>(top - kept.top) * stride)
+                .data()));
     image.byte_order = kHostByteOrder;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = kHostByteOrder;
     image.bitmap_pad = 32;
     image.depth = visual.Depth();
-    image.bytes_per_line = extent.Width() * 4;
+    image.bytes_per_line = kept.Width() * 4;
     image.bits_per_pixel = 32;
     image.red_mask = 0xFF0000;
     image.green_mask = 0xFF00;
@@ -156,19 +159,19 @@ void X11FormPeer::Hide()
     XWithdrawWindow(display_, window_, XDefaultScreen(display_));
 }
 
-// Outside its extent the surface is the background: filled by the server, not sent.
+// Outside its kept area the surface is the background: filled by the server, not sent.
 void X11FormPeer::Present(const Rect& dirty)
 {
     const Surface& surface = form_.ClientSurface();
     XSetForeground(display_, gc_, visual_.PixelOf(surface.Background()));
-    for (const Rect& rect : surface.OutsideExtent(dirty)) {
+    for (const Rect& rect : surface.OutsideKeptArea(dirty)) {
         if (!rect.IsEmpty()) {
             XFillRectangle(display_, window_, gc_, rect.left, rect.top,
                            static_cast<unsigned>(rect.Width()),
                            static_cast<unsigned>(rect.Height()));
         }
     }
-    PutPixels(dirty.Intersect(surface.Extent()));
+    PutPixels(dirty.Intersect(surface.KeptArea()));
 }
 
 void X11FormPeer::PutPixels(const Rect& area)
@@ -180,8 +183,8 @@ void X11FormPeer::PutPixels(const Rect& area)
         return;
     }
     const Surface& surface = form_.ClientSurface();
-    const int column = area.left - surface.Extent().left;
-    const std::size_t rowBytes = static_cast<std::size_t>(surface.Extent().Width()) * 4;
+    const int column = area.left - surface.KeptArea().left;
+    const std::size_t rowBytes = static_cast<std::size_t>(surface.KeptArea().Width()) * 4;
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
     if (!visual_.TakesSurfacePixels()) {
         PutConverted(area, bandRows);
@@ -203,28 +206,28 @@ bool X11FormPeer::PutShared(const Rect& area)
     if (!shareImages_) {
         return false;
     }
-    const Rect extent = form_.ClientSurface().Extent();
-    const std::size_t rowBytes = static_cast<std::size_t>(extent.Width()) * 4;
-    const int rows = std::min(extent.Height(),
+    const Rect kept = form_.ClientSurface().KeptArea();
+    const std::size_t rowBytes = static_cast<std::size_t>(kept.Width()) * 4;
+    const int rows = std::min(kept.Height(),
                               static_cast<int>(std::max<std::size_t>(1, kSharedBytes / rowBytes)));
-    if (!shared_ || shared_->Width() != extent.Width() || shared_->Rows() != rows) {
+    if (!shared_ || shared_->Width() != kept.Width() || shared_->Rows() != rows) {
         shared_.reset();
-        shared_ = SharedImage::Create(display_, visual_.VisualOf(), visual_.Depth(), extent.Width(),
-                                      rows);
+        shared_ =
+            SharedImage::Create(display_, visual_.VisualOf(), visual_.Depth(), kept.Width(), rows);
         if (!shared_) {
             shareImages_ = false;
             return false;
         }
     }
-    // An image that holds the whole extent mirrors it, so that puts of separate parts (the
+    // An image that holds the whole kept area mirrors it, so that puts of separate parts (the
     // button's, then the picture) use separate memory and need not wait for each other.
-    const bool whole = rows == extent.Height();
-    const int column = area.left - extent.left;
+    const bool whole = rows == kept.Height();
+    const int column = area.left - kept.left;
     const auto width = static_cast<unsigned>(area.Width());
     for (int top = area.top, bottom = 0; top < area.bottom; top = bottom) {
         bottom = top + std::min(rows, area.bottom - top);
-        const int row = whole ? top - extent.top : 0;
-        if (!shared_->WaitUntilRead({column, row, area.right - extent.left, row + bottom - top})) {
+        const int row = whole ? top - kept.top : 0;
+        if (!shared_->WaitUntilRead({column, row, area.right - kept.left, row + bottom - top})) {
             StopSharing();
             return false;
         }
@@ -243,26 +246,26 @@ void X11FormPeer::StopSharing()
     shareImages_ = false;
     widgets_.ShowWarning("the X server did not read an image in shared memory; images go through "
                          "the connection from now on");
-    const Rect extent = form_.ClientSurface().Extent();
+    const Rect kept = form_.ClientSurface().KeptArea();
     for (const Rect& rect : unread) {
-        PutPixels(rect.Intersect(extent));
+        PutPixels(rect.Intersect(kept));
     }
 }
 
-// The image's columns are the extent's.
+// The image's columns are the kept area's.
 void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
 {
     const Surface& surface = form_.ClientSurface();
-    const Rect extent = surface.Extent();
+    const Rect kept = surface.KeptArea();
     XImage& image = shared_->Image();
-    const int column = area.left - extent.left;
+    const int column = area.left - kept.left;
     if (visual_.TakesSurfacePixels() && image.bits_per_pixel == 32 &&
         image.byte_order == kHostByteOrder) {
-        const auto stride = static_cast<std::size_t>(extent.Width());
-        const std::span<const Pixel> pixels = surface.Pixels();
+        const auto stride = static_cast<std::size_t>(kept.Width());
+        const std::span<const Pixel> pixels = surface.KeptPixels();
         const auto copyRows = [&](int first, int end) {
             for (int y = first; y < end; ++y) {
-                const std::size_t from = static_cast<std::size_t>(y - extent.top) * stride +
+                const std::size_t from = static_cast<std::size_t>(y - kept.top) * stride +
                                          static_cast<std::size_t>(column);
                 std::memcpy(image.data +
                                 static_cast<std::ptrdiff_t>(row + y - top) * image.bytes_per_line +
@@ -283,7 +286,7 @@ void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
     }
     for (int y = top; y < bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            XPutPixel(&image, x - extent.left, row + y - top, visual_.PixelOf(surface.At(x, y)));
+            XPutPixel(&image, x - kept.left, row + y - top, visual_.PixelOf(surface.At(x, y)));
         }
     }
 }

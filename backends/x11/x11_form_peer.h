@@ -52,10 +52,10 @@ private:
     void SetProperty(const char* name, const char* type, int format, const void* data, int count);
     [[nodiscard]] unsigned long InternAtom(const char* name) const;
 
-    // Copies this part of the surface's extent to the window: through a shared image where the
+    // Copies this part of the surface's kept area to the window: through a shared image where the
     // server can read one, otherwise in requests of bands of rows.
     void PutPixels(const Rect& area);
-    // The same through the shared image, made or remade to the extent's width; false when there
+    // The same through the shared image, made or remade to the kept area's width; false when there
     // is none to be had or the server has stopped reading it, from then on.
     [[nodiscard]] bool PutShared(const Rect& area);
     // Gives up the shared image, for good, after the server failed to read it.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Antialiased captions for the drawn controls: Xft finds the font through fontconfig, FreeType
-// renders each glyph's coverage, which is blended into the surface.
+// renders each glyph's coverage, which is blended on the control's canvas.
 #include "xft_text_renderer.h"
 
+#include "toolkit/canvas.h"
 #include "toolkit/exceptions.h"
-#include "toolkit/surface.h"
 #include "toolkit/utf8.h"
 
 #include <X11/Xft/Xft.h>
@@ -189,10 +189,10 @@ int XftTextRenderer::MeasureWidth(std::string_view text) const
     return RoundPixels(pen);
 }
 
-void XftTextRenderer::Draw(Surface& surface, const Rect& clip, int x, int baseline,
-                           std::string_view text, Pixel color) const
+void XftTextRenderer::Draw(TCanvas& canvas, const Rect& clip, int x, int baseline,
+                           std::string_view text, TColor color) const
 {
-    const Rect visible = clip.Intersect(surface.Bounds());
+    const Rect visible = clip.Intersect(canvas.ClipRect());
     if (visible.IsEmpty()) {
         return;
     }
@@ -206,8 +206,8 @@ void XftTextRenderer::Draw(Surface& surface, const Rect& clip, int x, int baseli
             for (unsigned c = 0; c < glyph.width; ++c) {
                 const int column = left + static_cast<int>(c);
                 if (visible.Contains(column, y)) {
-                    surface.Blend(column, y, color,
-                                  glyph.coverage[std::size_t{r} * glyph.width + c]);
+                    canvas.Blend(column, y, color,
+                                 glyph.coverage[std::size_t{r} * glyph.width + c]);
                 }
             }
         }

@@ -30,8 +30,8 @@ public:
     [[nodiscard]] int Ascent() const override;
     [[nodiscard]] int Descent() const override;
     [[nodiscard]] int MeasureWidth(std::string_view text) const override;
-    void Draw(Surface& surface, const Rect& clip, int x, int baseline, std::string_view text,
-              Pixel color) const override;
+    void Draw(TCanvas& canvas, const Rect& clip, int x, int baseline, std::string_view text,
+              TColor color) const override;
 
 private:
     // A character's glyph as FreeType renders it: its coverage (0 to 255) row by row, where it

@@ -33,7 +33,7 @@ TEST(RenderOptions, DefaultsToTheWindowsClientSizeAndItsPaintArea)
     const RenderOptions options = Parse({"out.png"});
     EXPECT_EQ(options.clientWidth, StoredMainLayout().clientWidth);
     EXPECT_EQ(options.clientHeight, StoredMainLayout().clientHeight);
-    EXPECT_EQ(options.extent, PictureExtent::PaintArea);
+    EXPECT_EQ(options.area, PictureArea::PaintArea);
     EXPECT_EQ(options.output, "out.png");
     EXPECT_EQ(options.threads, 0) << "one per usable CPU";
     EXPECT_FALSE(options.help);
@@ -44,7 +44,7 @@ TEST(RenderOptions, TakesTheClientSizeEitherWayAndOptionsInAnyOrder)
     const RenderOptions spaced = Parse({"--full-grid", "out.png", "--client", "20000x100000"});
     EXPECT_EQ(spaced.clientWidth, 20000);
     EXPECT_EQ(spaced.clientHeight, 100000);
-    EXPECT_EQ(spaced.extent, PictureExtent::FullGrid);
+    EXPECT_EQ(spaced.area, PictureArea::FullGrid);
     const RenderOptions joined = Parse({"--client=1x007", "out.png"});
     EXPECT_EQ(joined.clientWidth, 1);
     EXPECT_EQ(joined.clientHeight, 7);

@@ -4,40 +4,33 @@
 
 #include "toolkit/button.h"
 #include "toolkit/drawn/text_renderer.h"
-#include "toolkit/surface.h"
 
-#include <cstdint>
 #include <string>
 
 namespace toolkit {
 
 namespace {
 
-constexpr Pixel Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-{
-    return ToPixel(RGBToColor(red, green, blue));
-}
-
 struct LookColors {
-    Pixel face;
-    Pixel border;
+    TColor face;
+    TColor border;
 };
 
-constexpr Pixel kFocusBlue = Rgb(0, 120, 215);
-constexpr Pixel kCaption = Rgb(0, 0, 0);
-constexpr Pixel kFocusDots = Rgb(0, 0, 0);
+constexpr TColor kFocusBlue = RGBToColor(0, 120, 215);
+constexpr TColor kCaption = clBlack;
+constexpr TColor kFocusDots = clBlack;
 
 LookColors ColorsOf(ButtonLook look)
 {
     switch (look) {
     case ButtonLook::Hover:
-        return {Rgb(229, 241, 251), kFocusBlue};
+        return {RGBToColor(229, 241, 251), kFocusBlue};
     case ButtonLook::Pressed:
-        return {Rgb(204, 228, 247), Rgb(0, 84, 153)};
+        return {RGBToColor(204, 228, 247), RGBToColor(0, 84, 153)};
     case ButtonLook::Normal:
         break;
     }
-    return {Rgb(225, 225, 225), Rgb(173, 173, 173)};
+    return {RGBToColor(225, 225, 225), RGBToColor(173, 173, 173)};
 }
 
 Rect Inset(const Rect& rect, int by)
@@ -46,14 +39,14 @@ Rect Inset(const Rect& rect, int by)
 }
 
 // Every other pixel along the rectangle's edge, the dots aligned to its top-left corner.
-void DrawDottedFrame(Surface& surface, const Rect& rect, Pixel pixel)
+void DrawDottedFrame(TCanvas& canvas, const Rect& rect, TColor color)
 {
     if (rect.IsEmpty()) {
         return;
     }
     const auto dot = [&](int x, int y) {
         if ((x - rect.left + y - rect.top) % 2 == 0) {
-            surface.SetPixel(x, y, pixel);
+            canvas.SetPixel(x, y, color);
         }
     };
     for (int x = rect.left; x < rect.right; ++x) {
@@ -81,38 +74,45 @@ ButtonLook DrawnButton::Look() const
     return hover_ && !pointerDown_ ? ButtonLook::Hover : ButtonLook::Normal;
 }
 
-void DrawnButton::Paint() const
+Rect DrawnButton::DeviceRect() const
 {
-    const Rect bounds = button_.BoundsRect();
+    return button_.BoundsRect();
+}
+
+void DrawnButton::Paint()
+{
+    const Rect bounds{0, 0, button_.Width(), button_.Height()};
     if (bounds.IsEmpty()) {
         return;
     }
     const LookColors colors = ColorsOf(Look());
     // A focused button at rest still shows its focus as a 2 px blue border.
     const bool blueOuter = focused_ && Look() == ButtonLook::Normal;
-    surface_.Fill(bounds, blueOuter ? kFocusBlue : colors.border);
+    canvas_.Brush.Color = blueOuter ? kFocusBlue : colors.border;
+    canvas_.FillRect(bounds);
     const int borderWidth = focused_ ? 2 : 1;
     if (focused_) {
-        surface_.Fill(Inset(bounds, 1), kFocusBlue);
+        canvas_.Brush.Color = kFocusBlue;
+        canvas_.FillRect(Inset(bounds, 1));
     }
     const Rect inside = Inset(bounds, borderWidth);
-    surface_.Fill(inside, colors.face);
+    canvas_.Brush.Color = colors.face;
+    canvas_.FillRect(inside);
     if (focused_) {
-        DrawDottedFrame(surface_, Inset(bounds, 3), kFocusDots);
+        DrawDottedFrame(canvas_, Inset(bounds, 3), kFocusDots);
     }
     PaintCaption(inside);
 }
 
-void DrawnButton::PaintCaption(const Rect& clip) const
+void DrawnButton::PaintCaption(const Rect& clip)
 {
     const std::string& caption = button_.Caption();
     if (caption.empty() || clip.IsEmpty()) {
         return;
     }
-    const Rect bounds = button_.BoundsRect();
-    const int x = bounds.left + (bounds.Width() - text_.MeasureWidth(caption)) / 2;
-    const int baseline = bounds.top + (bounds.Height() + text_.Ascent() - text_.Descent()) / 2;
-    text_.Draw(surface_, clip, x, baseline, caption, kCaption);
+    const int x = (button_.Width() - text_.MeasureWidth(caption)) / 2;
+    const int baseline = (button_.Height() + text_.Ascent() - text_.Descent()) / 2;
+    text_.Draw(canvas_, clip, x, baseline, caption, kCaption);
 }
 
 void DrawnButton::PointerMoved(int x, int y)

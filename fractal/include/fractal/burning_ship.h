@@ -3,6 +3,7 @@
 // extended arithmetic and must run under ExtendedPrecision.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -41,5 +42,16 @@ struct Rgb {
     }
     return Rgb{static_cast<std::uint8_t>(k * 50 % 256), 0, 0};
 }
+
+// The picture's palette: the colour of each count an orbit can take, 0 to kStepCap, as ShadeOf
+// gives it. The window's click, the render and the benchmark all colour their pixels from it.
+using Palette = std::array<std::optional<Rgb>, kStepCap + 1>;
+inline constexpr Palette kPalette = [] {
+    Palette palette{};
+    for (int k = 0; k <= kStepCap; ++k) {
+        palette.at(static_cast<std::size_t>(k)) = ShadeOf(k);
+    }
+    return palette;
+}();
 
 } // namespace fractal

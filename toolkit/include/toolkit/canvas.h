@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // TCanvas: drawing with a brush and a pen onto a device: a part of a window's retained surface.
 // Coordinates start at the device's top-left corner and every write is clipped to the device.
+// The program's paint box and the toolkit's own drawn controls all draw through one.
 #pragma once
 
 #include "toolkit/non_copyable.h"
@@ -66,7 +67,7 @@ private:
                                std::size_t& last) const;
 
     SurfaceRows rows_;
-    Rect clip_; // the area within the surface's extent, in canvas coordinates
+    Rect clip_; // the area within the surface's kept area, in canvas coordinates
     int deviceTop_ = 0;
 };
 
@@ -105,7 +106,12 @@ public:
     // Outline in the pen's colour, inside in the brush's; covers columns x1 .. x2 - 1, rows y1 ..
     // y2 - 1.
     void Rectangle(int x1, int y1, int x2, int y2);
+    // The brush's colour over rect; nothing where rect is empty or inverted.
+    void FillRect(const Rect& rect);
     void SetPixel(int x, int y, TColor color);
+    // Mixes color over the pixel, clipped as SetPixel is: coverage 0 leaves it, 255 replaces it.
+    // What antialiased text draws with.
+    void Blend(int x, int y, TColor color, unsigned coverage);
 
     // colors[i] at (x + i, y) for each i, clipped as SetPixel is; clNone leaves a pixel as it is.
     void SetPixels(int x, int y, std::span<const TColor> colors);

@@ -2,10 +2,10 @@
 // The retained pixels of a window's client area. Controls draw into it; the back end shows it.
 // Everything written stays until it is overwritten, so a repaint never loses the picture.
 //
-// Only the controls' area keeps pixels (the extent), whatever the window's size: the rest always
+// Only the controls' area keeps pixels (the kept area), whatever the window's size: the rest always
 // shows the background, so memory follows the controls, not the window, and a window made smaller
-// and then larger again shows what it showed before. The extent may reach past the client area;
-// writes land only where the client area shows them. Back ends show the extent's pixels within
+// and then larger again shows what it showed before. The kept area may reach past the client area;
+// writes land only where the client area shows them. Back ends show the kept area's pixels within
 // the client area and fill the rest with the background.
 #pragma once
 
@@ -19,14 +19,14 @@
 
 namespace toolkit {
 
-// Pixels of one rectangle of a surface's extent, to write directly a row at a time: several
+// Pixels of one rectangle of a surface's kept area, to write directly a row at a time: several
 // threads may write at once, each its own rows. Valid until the surface's size or content area
 // next changes.
 class SurfaceRows {
 public:
     SurfaceRows() = default;
 
-    // Where writes land: the rectangle asked for, within the extent and the bounds, in client
+    // Where writes land: the rectangle asked for, within the kept area and the bounds, in client
     // coordinates.
     [[nodiscard]] const Rect& Area() const { return area_; }
     // Columns Area().left .. Area().right - 1 of row y, which must lie within Area().
@@ -59,29 +59,29 @@ public:
     // Where pixels are kept, in client coordinates: the content area from the client's origin
     // on, to kKeptReach or as far as the client area reaches past that. It may reach past the
     // bounds, where its pixels are kept but not shown.
-    [[nodiscard]] Rect Extent() const { return extent_; }
+    [[nodiscard]] Rect KeptArea() const { return kept_; }
     // How far right and down the content area keeps its pixels whatever the client size: 256 MiB
     // at most, as large as the largest client a stored description may ask for.
     static constexpr int kKeptReach = 8192;
 
-    // Keeps the extent's pixels: what a smaller size hides shows again when it grows back.
+    // Keeps the kept pixels: what a smaller size hides shows again when it grows back.
     void Resize(int width, int height);
-    // Where drawn content may lie, in client coordinates. Pixels that stay within the extent
+    // Where drawn content may lie, in client coordinates. Pixels that stay within the kept area
     // are kept; what leaves it shows the background from then on.
     void SetContentArea(const Rect& area);
 
-    // The kept pixel, within the extent (shown or not); the background anywhere else.
+    // The kept pixel, within the kept area (shown or not); the background anywhere else.
     [[nodiscard]] Pixel At(int x, int y) const;
-    // The extent's rows top to bottom, Extent().Width() pixels each.
-    [[nodiscard]] std::span<const Pixel> Pixels() const { return pixels_; }
-    // The parts of area within the bounds but outside the extent, which show the background;
+    // The kept area's rows top to bottom, KeptArea().Width() pixels each.
+    [[nodiscard]] std::span<const Pixel> KeptPixels() const { return pixels_; }
+    // The parts of area within the bounds but outside the kept area, which show the background;
     // some may be empty.
-    [[nodiscard]] std::array<Rect, 4> OutsideExtent(const Rect& area) const;
+    [[nodiscard]] std::array<Rect, 4> OutsideKeptArea(const Rect& area) const;
 
-    // Writes are clipped to the extent within the bounds and mark what changed.
+    // Writes are clipped to the kept area within the bounds and mark what changed.
     void SetPixel(int x, int y, Pixel pixel);
     void Fill(const Rect& rect, Pixel pixel);
-    // The rows of rect within the extent and the bounds, for a drawing that writes many of them;
+    // The rows of rect within the kept area and the bounds, for a drawing that writes many of them;
     // marks that part changed now, once for the whole drawing.
     [[nodiscard]] SurfaceRows WriteRows(const Rect& rect);
     // Mixes pixel over what is there; coverage 0 leaves it, 255 replaces it.
@@ -94,12 +94,11 @@ public:
 private:
     [[nodiscard]] std::size_t Index(int x, int y) const
     {
-        return static_cast<std::size_t>(y - extent_.top) *
-                   static_cast<std::size_t>(extent_.Width()) +
-               static_cast<std::size_t>(x - extent_.left);
+        return static_cast<std::size_t>(y - kept_.top) * static_cast<std::size_t>(kept_.Width()) +
+               static_cast<std::size_t>(x - kept_.left);
     }
-    // Where writes land: the extent's part within the bounds.
-    [[nodiscard]] Rect Writable() const { return extent_.Intersect(Bounds()); }
+    // Where writes land: the kept area's part within the bounds.
+    [[nodiscard]] Rect Writable() const { return kept_.Intersect(Bounds()); }
     // Moves the kept pixels to the content area's part that a client of bounds keeps. Changes
     // nothing when the memory for it is missing.
     void Reshape(const Rect& bounds);
@@ -108,7 +107,7 @@ private:
     int height_;
     Pixel background_;
     Rect content_;
-    Rect extent_;
+    Rect kept_;
     std::vector<Pixel> pixels_;
     Rect dirty_;
 };

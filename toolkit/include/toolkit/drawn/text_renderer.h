@@ -11,7 +11,7 @@
 
 namespace toolkit {
 
-class Surface;
+class TCanvas;
 
 class TextRenderer : NonCopyable {
 public:
@@ -21,9 +21,10 @@ public:
     [[nodiscard]] virtual int Descent() const = 0;
     // Advance width of a UTF-8 text in pixels.
     [[nodiscard]] virtual int MeasureWidth(std::string_view text) const = 0;
-    // Draws the text with its baseline's left end at (x, baseline), clipped to clip.
-    virtual void Draw(Surface& surface, const Rect& clip, int x, int baseline,
-                      std::string_view text, Pixel color) const = 0;
+    // Draws the text on the canvas with its baseline's left end at (x, baseline), clipped to clip
+    // as well as the canvas's own clip; all in canvas coordinates.
+    virtual void Draw(TCanvas& canvas, const Rect& clip, int x, int baseline, std::string_view text,
+                      TColor color) const = 0;
 };
 
 } // namespace toolkit

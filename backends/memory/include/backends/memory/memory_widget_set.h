@@ -20,7 +20,7 @@ public:
     [[nodiscard]] int Ascent() const override { return 10; }
     [[nodiscard]] int Descent() const override { return 3; }
     [[nodiscard]] int MeasureWidth(std::string_view text) const override;
-    void Draw(Surface&, const Rect&, int, int, std::string_view, Pixel) const override {}
+    void Draw(TCanvas&, const Rect&, int, int, std::string_view, TColor) const override {}
 };
 
 class MemoryFormPeer : public FormPeer {
