@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # embed_resources(<target> NAME <resource> FILE <path> [NAME ... FILE ...])
 # Generates a source file that holds each file's bytes under its resource name, found at run time
-# through toolkit::EmbeddedResources(), and adds it to <target>.
+# through toolkit::EmbeddedResources(), and adds it to <target>: an OBJECT library, as nothing
+# names the table, which hands itself to the toolkit as the program starts.
 function(embed_resources target)
   set(args ${ARGN})
   set(pairs "")

@@ -26,9 +26,8 @@ namespace {
 ${arrays}
 const std::array<toolkit::EmbeddedResource, ${index}> kTable{{
 ${entries}}};
+const toolkit::EmbeddedResourceTable kEmbedded(kTable);
 } // namespace
-
-std::span<const toolkit::EmbeddedResource> toolkit::EmbeddedResources() { return kTable; }
 ")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

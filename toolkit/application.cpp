@@ -92,9 +92,12 @@ bool AnswerProgramOption()
     if (option == ProgramOption::None) {
         return false;
     }
-    const std::string text = option == ProgramOption::Help
-                                 ? HelpText(TApplication::Identity(), WidgetSetEnvironmentHelp())
-                                 : VersionText(TApplication::Identity());
+    const WidgetSetPlugIn* backEnd = WidgetSetPlugIn::Plugged();
+    const std::string text =
+        option == ProgramOption::Help
+            ? HelpText(TApplication::Identity(),
+                       backEnd != nullptr ? backEnd->EnvironmentHelp() : std::string_view())
+            : VersionText(TApplication::Identity());
     // A full disk or a closed pipe must not pass for an answer.
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
@@ -154,7 +157,11 @@ void TApplication::Initialize()
             Terminate();
             return;
         }
-        widgetSet_ = CreateWidgetSet();
+        const WidgetSetPlugIn* backEnd = WidgetSetPlugIn::Plugged();
+        if (backEnd == nullptr) {
+            throw Exception("no window-system back end is plugged into the program");
+        }
+        widgetSet_ = backEnd->Create();
     } catch (const std::exception& error) {
         Fail(error);
     } catch (...) {

@@ -2,7 +2,6 @@
 #include "backends/memory/memory_widget_set.h"
 
 #include "toolkit/application.h"
-#include "toolkit/embedded_resources.h"
 #include "toolkit/form.h"
 
 namespace toolkit {
@@ -56,7 +55,7 @@ std::optional<std::string_view> MemoryWidgetSet::FindResource(std::string_view n
 {
     const auto replaced = resources_.find(name);
     if (replaced == resources_.end()) {
-        return FindEmbeddedResource(name);
+        return WidgetSet::FindResource(name);
     }
     if (!replaced->second) {
         return std::nullopt;
@@ -67,17 +66,6 @@ std::optional<std::string_view> MemoryWidgetSet::FindResource(std::string_view n
 void MemoryWidgetSet::SetResource(const std::string& name, std::optional<std::string> data)
 {
     resources_[name] = std::move(data);
-}
-
-std::unique_ptr<WidgetSet> CreateWidgetSet()
-{
-    return std::make_unique<MemoryWidgetSet>();
-}
-
-// No window system, nothing to read.
-std::string_view WidgetSetEnvironmentHelp()
-{
-    return {};
 }
 
 } // namespace toolkit

@@ -23,6 +23,7 @@ public:
     QtFormPeer(TForm& form, QtWidgetSet& widgets);
     ~QtFormPeer() override;
 
+    [[nodiscard]] TForm& Form() const override { return form_; }
     void Show() override;
     void Hide() override;
     void Present(const Rect& dirty) override;

@@ -7,7 +7,6 @@
 #include "qt_environment.h"
 #include "qt_form_peer.h"
 #include "toolkit/application.h"
-#include "toolkit/embedded_resources.h"
 #include "toolkit/form.h"
 #include "window_icon.h"
 
@@ -19,7 +18,6 @@
 #include <QString>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -198,44 +196,15 @@ void QtWidgetSet::ShowWarning(std::string_view message)
     WriteLine(std::string(message));
 }
 
-std::optional<std::string_view> QtWidgetSet::FindResource(std::string_view name) const
-{
-    return FindEmbeddedResource(name);
-}
-
-void QtWidgetSet::Register(QtFormPeer& peer)
-{
-    peers_.push_back(&peer);
-}
-
-void QtWidgetSet::Unregister(const QtFormPeer& peer)
-{
-    std::erase(peers_, &peer);
-}
-
 // Qt's own global objects go before the program's static application object, which holds the
 // forms and this widget set: so the windows and Qt go as soon as the program has no more use
-// for them, while Qt is still whole.
+// for them, while Qt is still whole. Every peer registered here is one that this set made.
 void QtWidgetSet::TearDown()
 {
-    for (QtFormPeer* peer : peers_) {
-        peer->DestroyWindow();
+    for (FormPeer* peer : Peers()) {
+        dynamic_cast<QtFormPeer&>(*peer).DestroyWindow();
     }
     qt_.reset();
-}
-
-std::unique_ptr<WidgetSet> CreateWidgetSet()
-{
-    return std::make_unique<QtWidgetSet>();
-}
-
-std::string_view WidgetSetEnvironmentHelp()
-{
-    return "  QT_QPA_PLATFORM  the Qt platforms to try, separated by ';' (wayland, xcb, ...)\n"
-           "  WAYLAND_DISPLAY  the Wayland compositor to open the window on, tried first\n"
-           "  XDG_RUNTIME_DIR  the folder of the compositor's socket\n"
-           "  DISPLAY          the X display, tried when there is no Wayland compositor\n"
-           "  QT_SCALE_FACTOR  the scale of the window, its text and its picture, e.g. 1.5\n";
 }
 
 } // namespace toolkit

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Qt back end: each form is a QWidget window with native QPushButtons, its paint area shown
 // from the form's retained surface. Runs on whichever platform Qt has here (Wayland, X11).
-// Start at CreateWidgetSet() in the .cpp.
+// qt_plug_in.cpp plugs it into the program; start at the QtWidgetSet constructor in the .cpp.
 #pragma once
 
 #include "qt_platform.h"
@@ -31,12 +31,6 @@ public:
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override;
     void ShowWarning(std::string_view message) override;
-    [[nodiscard]] std::optional<std::string_view>
-    FindResource(std::string_view name) const override;
-
-    // The form windows, which go before Qt does.
-    void Register(QtFormPeer& peer);
-    void Unregister(const QtFormPeer& peer);
 
 private:
     void TearDown();
@@ -47,7 +41,6 @@ private:
     std::vector<char*> argv_;
     int argc_ = 0;
     std::unique_ptr<QApplication> qt_;
-    std::vector<QtFormPeer*> peers_;
 };
 
 } // namespace toolkit

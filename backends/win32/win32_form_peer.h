@@ -32,7 +32,7 @@ public:
     void Hide() override;
     void Present(const Rect& dirty) override;
 
-    [[nodiscard]] TForm& Form() const { return form_; }
+    [[nodiscard]] TForm& Form() const override { return form_; }
     [[nodiscard]] HWND__* Window() const { return window_; }
 
     // Called by the window procedure, one for each message that the form handles itself.

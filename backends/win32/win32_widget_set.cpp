@@ -16,17 +16,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace toolkit {
 
 namespace {
 
-// Tab, Enter and Space work on a form as in a dialog box.
-bool IsDialogKey(MSG& message, const std::vector<Win32FormPeer*>& peers)
+// Tab, Enter and Space work on a form as in a dialog box. Every peer registered with the set is
+// one that it made.
+bool IsDialogKey(MSG& message, const std::vector<FormPeer*>& peers)
 {
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    const bool ours = std::any_of(peers.begin(), peers.end(), [root](const Win32FormPeer* peer) {
-        return peer->Window() == root;
+    const bool ours = std::any_of(peers.begin(), peers.end(), [root](const FormPeer* peer) {
+        return dynamic_cast<const Win32FormPeer&>(*peer).Window() == root;
     });
     return ours && IsDialogMessageW(root, &message) != 0;
 }
@@ -59,7 +61,7 @@ void TWin32WidgetSet::Run(TApplication& application)
         if (got == 0 || got == -1) {
             break; // WM_QUIT, or no message queue left to read
         }
-        if (!IsDialogKey(message, peers_)) {
+        if (!IsDialogKey(message, Peers())) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -100,36 +102,6 @@ TColor TWin32WidgetSet::ButtonFaceColor() const
 {
     // COLORREF has TColor's layout.
     return GetSysColor(COLOR_BTNFACE);
-}
-
-void TWin32WidgetSet::Register(Win32FormPeer& peer)
-{
-    peers_.push_back(&peer);
-}
-
-void TWin32WidgetSet::Unregister(Win32FormPeer& peer)
-{
-    std::erase(peers_, &peer);
-}
-
-// What the messages drew on the surfaces goes to the screen in one copy per window; a copy that
-// fails is lost as an event is, and the other windows still get theirs.
-void TWin32WidgetSet::PresentAll() const
-{
-    for (Win32FormPeer* peer : peers_) {
-        peer->Form().Application().HandleEvent([peer] { peer->Form().Present(); });
-    }
-}
-
-std::unique_ptr<WidgetSet> CreateWidgetSet()
-{
-    return std::make_unique<TWin32WidgetSet>();
-}
-
-// A GUI program: it has no standard output to answer --help on.
-std::string_view WidgetSetEnvironmentHelp()
-{
-    return {};
 }
 
 } // namespace toolkit

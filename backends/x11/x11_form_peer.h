@@ -39,7 +39,7 @@ public:
     void Present(const Rect& dirty) override;
 
     [[nodiscard]] unsigned long WindowId() const { return window_; }
-    [[nodiscard]] TForm& Form() const { return form_; }
+    [[nodiscard]] TForm& Form() const override { return form_; }
 
     void HandleEvent(_XEvent& event);
 

@@ -4,7 +4,6 @@
 #include "x11_widget_set.h"
 
 #include "toolkit/application.h"
-#include "toolkit/embedded_resources.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
 #include "window_visual.h"
@@ -15,7 +14,6 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -180,21 +178,6 @@ void X11WidgetSet::ShowWarning(std::string_view message)
     ShowError(message);
 }
 
-std::optional<std::string_view> X11WidgetSet::FindResource(std::string_view name) const
-{
-    return FindEmbeddedResource(name);
-}
-
-void X11WidgetSet::Register(X11FormPeer& peer)
-{
-    peers_.push_back(&peer);
-}
-
-void X11WidgetSet::Unregister(const X11FormPeer& peer)
-{
-    std::erase(peers_, &peer);
-}
-
 void X11WidgetSet::Dispatch(XEvent& event)
 {
     if (event.type == MappingNotify) {
@@ -211,22 +194,16 @@ void X11WidgetSet::Dispatch(XEvent& event)
     });
 }
 
+// Every peer registered here is one that this set made.
 X11FormPeer* X11WidgetSet::FindPeer(unsigned long window) const
 {
-    const auto found =
-        std::find_if(peers_.begin(), peers_.end(),
-                     [window](const X11FormPeer* peer) { return peer->WindowId() == window; });
-    return found == peers_.end() ? nullptr : *found;
-}
-
-std::unique_ptr<WidgetSet> CreateWidgetSet()
-{
-    return std::make_unique<X11WidgetSet>();
-}
-
-std::string_view WidgetSetEnvironmentHelp()
-{
-    return "  DISPLAY  the X display to open the window on\n";
+    for (FormPeer* peer : Peers()) {
+        auto& own = dynamic_cast<X11FormPeer&>(*peer);
+        if (own.WindowId() == window) {
+            return &own;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace toolkit

@@ -6,7 +6,6 @@
 #include "xft_text_renderer.h"
 
 #include <memory>
-#include <vector>
 
 // The window system's own type names, declared so that its headers stay out of this one.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
@@ -33,13 +32,6 @@ public:
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override;
     void ShowWarning(std::string_view message) override;
-    // The descriptions embedded in the program.
-    [[nodiscard]] std::optional<std::string_view>
-    FindResource(std::string_view name) const override;
-
-    // Windows announce themselves so that their events reach them.
-    void Register(X11FormPeer& peer);
-    void Unregister(const X11FormPeer& peer);
 
 private:
     struct DisplayCloser {
@@ -55,7 +47,6 @@ private:
     // Freed before the display is closed.
     std::unique_ptr<WindowVisual> visual_;
     XftTextRenderer text_;
-    std::vector<X11FormPeer*> peers_;
 };
 
 } // namespace toolkit

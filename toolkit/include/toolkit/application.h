@@ -22,13 +22,14 @@ extern bool RequireDerivedFormResource;
 
 class TApplication : public TComponent {
 public:
-    // Without a back end, Initialize makes the one the build links in.
+    // Without a back end, Initialize makes the one plugged into the program.
     explicit TApplication(std::unique_ptr<WidgetSet> widgetSet = nullptr);
     ~TApplication() override;
 
     // Makes the back end, first giving any closed standard stream /dev/null, so that no file or
     // connection the program opens becomes its standard error. Given --help or --version, the
-    // program answers on standard output instead and ends, with exit code 0.
+    // program answers on standard output instead and ends, with exit code 0. Without a back end
+    // plugged in, the application ends with exit code 1.
     void Initialize();
 
     // Creates a form of class Form, owned by the application, from its stored description, and

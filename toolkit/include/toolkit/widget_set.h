@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The seam between the toolkit and a window system. Each back end implements these interfaces
-// and the one factory function; the build links exactly one back end into a program.
+// The seam between the toolkit and a window system. Each back end implements these interfaces and
+// plugs a factory of its widget set into the program (WidgetSetPlugIn); what every back end does
+// alike is done here once.
 #pragma once
 
 #include "toolkit/non_copyable.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace toolkit {
 
@@ -23,6 +25,7 @@ class FormPeer : NonCopyable {
 public:
     virtual ~FormPeer() = default;
 
+    [[nodiscard]] virtual TForm& Form() const = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     // Copies this part of the form's surface to the screen.
@@ -41,18 +44,50 @@ public:
     // Reports a problem the program carries on after; never waits for the user.
     virtual void ShowWarning(std::string_view message) = 0;
 
-    // The stored description of this name, from wherever the platform keeps a program's data.
-    [[nodiscard]] virtual std::optional<std::string_view>
-    FindResource(std::string_view name) const = 0;
+    // The stored description of this name, from wherever the platform keeps a program's data:
+    // here, the descriptions embedded in the program.
+    [[nodiscard]] virtual std::optional<std::string_view> FindResource(std::string_view name) const;
     // The background of forms and the face of buttons.
     [[nodiscard]] virtual TColor ButtonFaceColor() const { return RGBToColor(240, 240, 240); }
+
+    // A form's window announces itself for as long as it lives, so that the event loop reaches
+    // it.
+    void Register(FormPeer& peer);
+    void Unregister(const FormPeer& peer);
+    // Shows what was drawn on the forms' surfaces, one copy a window; a copy that fails is lost
+    // as an event is, and the other windows still get theirs.
+    void PresentAll() const;
+
+protected:
+    [[nodiscard]] const std::vector<FormPeer*>& Peers() const { return peers_; }
+
+private:
+    std::vector<FormPeer*> peers_;
 };
 
-// Made by the back end that the build links in. Throws Exception when the window system cannot
-// be reached.
-std::unique_ptr<WidgetSet> CreateWidgetSet();
-// The environment variables that the back end reads, for the program's --help: a line each,
-// "  NAME  meaning"; empty when it reads none.
-std::string_view WidgetSetEnvironmentHelp();
+// The back end plugged into the program: a unit of each back end defines one at namespace scope,
+// and the program links that unit as an object file of its own. So the toolkit names no back end,
+// and a program built without one says so at Initialize.
+class WidgetSetPlugIn : NonCopyable {
+public:
+    using Factory = std::unique_ptr<WidgetSet> (*)();
+
+    // Plugs in the back end. The slot it fills is constant-initialised, so this works whatever
+    // order the program's static objects are made in.
+    WidgetSetPlugIn(Factory create, std::string_view environmentHelp) noexcept;
+
+    // The back end plugged in; null when there is none.
+    [[nodiscard]] static const WidgetSetPlugIn* Plugged() noexcept;
+
+    // Throws Exception when the window system cannot be reached.
+    [[nodiscard]] std::unique_ptr<WidgetSet> Create() const { return create_(); }
+    // The environment variables that the back end reads, for the program's --help: a line each,
+    // "  NAME  meaning"; empty when it reads none.
+    [[nodiscard]] std::string_view EnvironmentHelp() const { return environmentHelp_; }
+
+private:
+    Factory create_;
+    std::string_view environmentHelp_;
+};
 
 } // namespace toolkit

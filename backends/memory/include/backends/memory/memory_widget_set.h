@@ -27,6 +27,7 @@ class MemoryFormPeer : public FormPeer {
 public:
     MemoryFormPeer(TForm& form, const TextRenderer& text);
 
+    [[nodiscard]] TForm& Form() const override { return form_; }
     void Show() override { shown_ = true; }
     void Hide() override { shown_ = false; }
     void Present(const Rect& dirty) override;
@@ -55,6 +56,7 @@ public:
     void Run(TApplication& application) override;
     void ShowError(std::string_view message) override { errors_.emplace_back(message); }
     void ShowWarning(std::string_view message) override { warnings_.emplace_back(message); }
+    // The embedded resource, or the one that SetResource put in its place.
     [[nodiscard]] std::optional<std::string_view>
     FindResource(std::string_view name) const override;
 
