@@ -2,6 +2,7 @@
 #include "qt_surface_image.h"
 
 #include "parallel/pool.h"
+#include "toolkit/device_scale.h"
 #include "toolkit/surface.h"
 
 #include <QColor>
@@ -19,33 +20,11 @@ namespace toolkit {
 
 namespace {
 
-// The logical pixel whose area holds the centre of device pixel `device`.
-int SourceOf(int device, qreal ratio)
-{
-    return static_cast<int>(std::floor((device + 0.5) / ratio));
-}
-
-// The first device pixel whose centre lies at or beyond logical coordinate `logical`.
-int FirstDeviceAt(int logical, qreal ratio)
-{
-    auto device = static_cast<int>(std::ceil(logical * ratio - 0.5));
-    // The product's rounding may put the estimate one off either way.
-    while (SourceOf(device - 1, ratio) >= logical) {
-        --device;
-    }
-    while (SourceOf(device, ratio) < logical) {
-        ++device;
-    }
-    return device;
-}
-
 // The device pixels whose centres fall inside the logical rectangle.
 QRect DevicesOf(const Rect& logical, qreal ratio)
 {
-    const int left = FirstDeviceAt(logical.left, ratio);
-    const int top = FirstDeviceAt(logical.top, ratio);
-    return {QPoint(left, top), QPoint(FirstDeviceAt(logical.right, ratio) - 1,
-                                      FirstDeviceAt(logical.bottom, ratio) - 1)};
+    const Rect device = DeviceScale(ratio, 1).Showing(logical);
+    return {QPoint(device.left, device.top), QPoint(device.right - 1, device.bottom - 1)};
 }
 
 // Device pixels that a logical rectangle of the window touches at all, for a paint event's.
@@ -101,12 +80,13 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
     if (device.isEmpty()) {
         return;
     }
+    const DeviceScale scale(ratio_, 1);
     const std::span<const Pixel> pixels = surface.Pixels();
     const auto extentWidth = static_cast<std::size_t>(extent_.Width());
     std::vector<std::size_t> columns(static_cast<std::size_t>(device.width()));
     for (int x = device.left(); x <= device.right(); ++x) {
         columns[static_cast<std::size_t>(x - device.left())] =
-            static_cast<std::size_t>(SourceOf(x, ratio_) - extent_.left);
+            static_cast<std::size_t>(scale.SourceOf(x) - extent_.left);
     }
     // The image's own calls stay on this thread (they count its detaches): the threads get its
     // memory, detached once.
@@ -119,7 +99,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
                             bits + static_cast<std::size_t>(y - devices_.top()) * stride) +
                         left;
             const std::span<const Pixel> source = std::span(pixels).subspan(
-                static_cast<std::size_t>(SourceOf(y, ratio_) - extent_.top) * extentWidth,
+                static_cast<std::size_t>(scale.SourceOf(y) - extent_.top) * extentWidth,
                 extentWidth);
             for (std::size_t x = 0; x < columns.size(); ++x) {
                 row[x] = 0xFF000000U | source[columns[x]];
