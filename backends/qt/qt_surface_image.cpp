@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "qt_surface_image.h"
 
-#include "parallel/pool.h"
 #include "toolkit/device_scale.h"
 #include "toolkit/surface.h"
+#include "toolkit/workers.h"
 
 #include <QColor>
 #include <QPainter>
@@ -73,8 +73,7 @@ void SurfaceImage::Rebuild(const Surface& surface, qreal ratio)
 
 // The opaque alpha is added that Qt's RGB32 takes for granted: a backing store with an alpha
 // channel (Wayland's, beside its decorations) keeps the top byte, and the surface's is zero. A
-// picture's rows (2 MB at 816 x 632) go to the process's threads in bands: they are still awake
-// from drawing it.
+// picture's rows are shared out in bands: the workers are still awake from drawing it.
 void SurfaceImage::Fill(const Surface& surface, const QRect& device)
 {
     if (device.isEmpty()) {
@@ -88,7 +87,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
         columns[static_cast<std::size_t>(x - device.left())] =
             static_cast<std::size_t>(scale.SourceOf(x) - extent_.left);
     }
-    // The image's own calls stay on this thread (they count its detaches): the threads get its
+    // The image's own calls stay on this thread (they count its detaches): the bands get its
     // memory, detached once.
     uchar* const bits = image_.bits();
     const auto stride = static_cast<std::size_t>(image_.bytesPerLine());
@@ -112,8 +111,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
         copyRows(device.top(), device.bottom() + 1);
         return;
     }
-    parallel::ForEachBand(parallel::Pool::Process(), device.top(), device.bottom() + 1, kBandRows,
-                          copyRows);
+    ForEachRowBand(device.top(), device.bottom() + 1, kBandRows, copyRows);
 }
 
 void SurfaceImage::Paint(QPainter& painter, const Surface& surface, const QRect& rect, qreal ratio)
