@@ -3,7 +3,6 @@
 // No exception may unwind through Qt's frames: each handler hands it to the application.
 #include "qt_form_peer.h"
 
-#include "parallel/pool.h"
 #include "qt_surface_image.h"
 #include "qt_widget_set.h"
 #include "toolkit/application.h"
@@ -158,9 +157,8 @@ void QtFormPeer::CreateButtons()
                 form.Present();
             });
         });
-        // A click's drawing comes with the release: the workers get going meanwhile.
         QObject::connect(pushButton.get(), &QPushButton::pressed,
-                         [] { parallel::Pool::Process().Wake(); });
+                         [&form, button] { Guarded(form, [&] { button->Pressed(); }); });
         buttons_.push_back(std::move(pushButton));
     }
     if (!buttons_.empty()) {

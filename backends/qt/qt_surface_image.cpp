@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "qt_surface_image.h"
 
-#include "parallel/pool.h"
+#include "toolkit/device_scale.h"
 #include "toolkit/surface.h"
+#include "toolkit/workers.h"
 
 #include <QColor>
 #include <QPainter>
@@ -19,33 +20,11 @@ namespace toolkit {
 
 namespace {
 
-// The logical pixel whose area holds the centre of device pixel `device`.
-int SourceOf(int device, qreal ratio)
-{
-    return static_cast<int>(std::floor((device + 0.5) / ratio));
-}
-
-// The first device pixel whose centre lies at or beyond logical coordinate `logical`.
-int FirstDeviceAt(int logical, qreal ratio)
-{
-    auto device = static_cast<int>(std::ceil(logical * ratio - 0.5));
-    // The product's rounding may put the estimate one off either way.
-    while (SourceOf(device - 1, ratio) >= logical) {
-        --device;
-    }
-    while (SourceOf(device, ratio) < logical) {
-        ++device;
-    }
-    return device;
-}
-
 // The device pixels whose centres fall inside the logical rectangle.
 QRect DevicesOf(const Rect& logical, qreal ratio)
 {
-    const int left = FirstDeviceAt(logical.left, ratio);
-    const int top = FirstDeviceAt(logical.top, ratio);
-    return {QPoint(left, top), QPoint(FirstDeviceAt(logical.right, ratio) - 1,
-                                      FirstDeviceAt(logical.bottom, ratio) - 1)};
+    const Rect device = DeviceScale(ratio, 1).Showing(logical);
+    return {QPoint(device.left, device.top), QPoint(device.right - 1, device.bottom - 1)};
 }
 
 // Device pixels that a logical rectangle of the window touches at all, for a paint event's.
@@ -94,21 +73,21 @@ void SurfaceImage::Rebuild(const Surface& surface, qreal ratio)
 
 // The opaque alpha is added that Qt's RGB32 takes for granted: a backing store with an alpha
 // channel (Wayland's, beside its decorations) keeps the top byte, and the surface's is zero. A
-// picture's rows (2 MB at 816 x 632) go to the process's threads in bands: they are still awake
-// from drawing it.
+// picture's rows are shared out in bands: the workers are still awake from drawing it.
 void SurfaceImage::Fill(const Surface& surface, const QRect& device)
 {
     if (device.isEmpty()) {
         return;
     }
+    const DeviceScale scale(ratio_, 1);
     const std::span<const Pixel> pixels = surface.KeptPixels();
     const auto keptWidth = static_cast<std::size_t>(kept_.Width());
     std::vector<std::size_t> columns(static_cast<std::size_t>(device.width()));
     for (int x = device.left(); x <= device.right(); ++x) {
         columns[static_cast<std::size_t>(x - device.left())] =
-            static_cast<std::size_t>(SourceOf(x, ratio_) - kept_.left);
+            static_cast<std::size_t>(scale.SourceOf(x) - kept_.left);
     }
-    // The image's own calls stay on this thread (they count its detaches): the threads get its
+    // The image's own calls stay on this thread (they count its detaches): the bands get its
     // memory, detached once.
     uchar* const bits = image_.bits();
     const auto stride = static_cast<std::size_t>(image_.bytesPerLine());
@@ -119,7 +98,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
                             bits + static_cast<std::size_t>(y - devices_.top()) * stride) +
                         left;
             const std::span<const Pixel> source = std::span(pixels).subspan(
-                static_cast<std::size_t>(SourceOf(y, ratio_) - kept_.top) * keptWidth, keptWidth);
+                static_cast<std::size_t>(scale.SourceOf(y) - kept_.top) * keptWidth, keptWidth);
             for (std::size_t x = 0; x < columns.size(); ++x) {
                 row[x] = 0xFF000000U | source[columns[x]];
             }
@@ -131,8 +110,7 @@ void SurfaceImage::Fill(const Surface& surface, const QRect& device)
         copyRows(device.top(), device.bottom() + 1);
         return;
     }
-    parallel::ForEachBand(parallel::Pool::Process(), device.top(), device.bottom() + 1, kBandRows,
-                          copyRows);
+    ForEachRowBand(device.top(), device.bottom() + 1, kBandRows, copyRows);
 }
 
 void SurfaceImage::Paint(QPainter& painter, const Surface& surface, const QRect& rect, qreal ratio)

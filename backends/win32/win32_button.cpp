@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "win32_button.h"
 
+#include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/exceptions.h"
+#include "toolkit/form.h"
 #include "utf16.h"
 #include "win32_dpi.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <string>
 
@@ -32,6 +36,30 @@ HWND CreateButtonWindow(const TButton& button, HWND parent, int id, const DpiSca
     return window;
 }
 
+// The system's button clicks at the release; it goes down at the left button's press or at a
+// Space that is not a held key's repeat, which the TButton is told of.
+bool GoesDown(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    constexpr LPARAM kWasDown = LPARAM{1} << 30U;
+    return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+           (message == WM_KEYDOWN && wParam == VK_SPACE && (lParam & kWasDown) == 0);
+}
+
+LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                            UINT_PTR /*id*/, DWORD_PTR data)
+{
+    if (GoesDown(message, wParam, lParam)) {
+        auto* button = reinterpret_cast<TButton*>(data); // NOLINT(performance-no-int-to-ptr)
+        // No exception may unwind through the system's frames that called this procedure.
+        if (TForm* form = button->Parent()) {
+            form->Application().HandleEvent([button] { button->Pressed(); });
+        }
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+constexpr UINT_PTR kSubclassId = 1;
+
 } // namespace
 
 Win32Button::Win32Button(TButton& button, HWND__* parent, int id, HFONT__* font,
@@ -39,6 +67,7 @@ Win32Button::Win32Button(TButton& button, HWND__* parent, int id, HFONT__* font,
     : button_(button), id_(id), window_(CreateButtonWindow(button, parent, id, scale))
 {
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowSubclass(window_, ButtonProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&button_));
 }
 
 void Win32Button::Rescale(HFONT__* font, const DpiScale& scale)
@@ -51,6 +80,7 @@ void Win32Button::Rescale(HFONT__* font, const DpiScale& scale)
 
 Win32Button::~Win32Button()
 {
+    RemoveWindowSubclass(window_, ButtonProc, kSubclassId);
     DestroyWindow(window_);
 }
 

@@ -31,16 +31,6 @@ int Rounded(int value, int numerator, int denominator)
     return Narrow(value < 0 ? -magnitude : magnitude);
 }
 
-Wide FloorDiv(Wide value, Wide divisor)
-{
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
-Wide CeilDiv(Wide value, Wide divisor)
-{
-    return -FloorDiv(-value, divisor);
-}
-
 // Entry points of user32 that older Windows (and Wine) may lack, looked up once.
 template <typename Function> Function* User32Entry(const char* name)
 {
@@ -66,24 +56,6 @@ Rect DpiScale::ToDevice(const Rect& logical) const
 {
     return {ToDevice(logical.left), ToDevice(logical.top), ToDevice(logical.right),
             ToDevice(logical.bottom)};
-}
-
-// floor((device + 1/2) * 96 / dpi), in integers.
-int DpiScale::SourceOf(int device) const
-{
-    return Narrow(FloorDiv((2 * Wide{device} + 1) * kLogicalDpi, 2 * Wide{dpi_}));
-}
-
-// The least device d with (d + 1/2) * 96 / dpi >= logical.
-int DpiScale::FirstShowing(int logical) const
-{
-    return Narrow(CeilDiv(2 * Wide{logical} * dpi_ - kLogicalDpi, 2 * Wide{kLogicalDpi}));
-}
-
-Rect DpiScale::Showing(const Rect& logical) const
-{
-    return {FirstShowing(logical.left), FirstShowing(logical.top), FirstShowing(logical.right),
-            FirstShowing(logical.bottom)};
 }
 
 int SystemDpi()

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Forms are laid out in pixels at 96 dpi; a window at another DPI shows them scaled. Sizes and
 // places round to the nearest device pixel, as Windows scales its own metrics; the picture goes
-// pixel by pixel, each device pixel showing the surface pixel under its centre, never smoothed.
+// pixel by pixel, each device pixel showing the surface pixel under its centre (DeviceScale).
 #pragma once
 
+#include "toolkit/device_scale.h"
 #include "toolkit/geometry.h"
 
 struct HFONT__;
@@ -13,10 +14,10 @@ namespace toolkit {
 
 inline constexpr int kLogicalDpi = 96;
 
-class DpiScale {
+class DpiScale : public DeviceScale {
 public:
     // A DPI of 0 or less (a failed query) counts as 96.
-    explicit DpiScale(int dpi) : dpi_(dpi > 0 ? dpi : kLogicalDpi) {}
+    explicit DpiScale(int dpi) : DeviceScale(Valid(dpi), kLogicalDpi), dpi_(Valid(dpi)) {}
 
     [[nodiscard]] int Dpi() const { return dpi_; }
     [[nodiscard]] bool IsIdentity() const { return dpi_ == kLogicalDpi; }
@@ -27,17 +28,11 @@ public:
     // Each edge on its own, so that neighbouring rectangles stay neighbours.
     [[nodiscard]] Rect ToDevice(const Rect& logical) const;
 
-    // The surface pixel under the centre of this device pixel. Pixels are half-open: a centre on
-    // the line between two surface pixels shows the right or lower one.
-    [[nodiscard]] int SourceOf(int device) const;
-    // The device pixels whose centres lie within the logical span [a, b) are
-    // [FirstShowing(a), FirstShowing(b)).
-    [[nodiscard]] int FirstShowing(int logical) const;
-    [[nodiscard]] Rect Showing(const Rect& logical) const;
-
     bool operator==(const DpiScale&) const = default;
 
 private:
+    static constexpr int Valid(int dpi) { return dpi > 0 ? dpi : kLogicalDpi; }
+
     int dpi_;
 };
 

@@ -3,10 +3,10 @@
 // it, and one small handler per kind of event.
 #include "x11_form_peer.h"
 
-#include "parallel/pool.h"
 #include "shared_image.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/workers.h"
 #include "window_icon.h"
 #include "window_visual.h"
 #include "x11_widget_set.h"
@@ -72,7 +72,8 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
 // put; a larger kept area goes in bands of rows, each waiting for the server to read the last.
 constexpr std::size_t kSharedBytes = std::size_t{8} << 20U;
 
-// A copy into the shared image this large goes to the process's threads, in bands of rows.
+// A copy into the shared image this large is shared out among the process's workers, in bands
+// of rows.
 constexpr std::size_t kSharedCopyBytes = std::size_t{256} << 10U;
 constexpr int kCopyBandRows = 16;
 
@@ -273,15 +274,14 @@ void X11FormPeer::FillShared(const Rect& area, int top, int bottom, int row)
                             &pixels[from], static_cast<std::size_t>(area.Width()) * sizeof(Pixel));
             }
         };
-        // A picture's copy (2 MB at 816 x 632) took one thread 0.2 ms; the workers, still awake
-        // from drawing it, share it in bands.
+        // A picture's copy is shared out in bands: the workers are still awake from drawing it.
         const std::size_t bytes = static_cast<std::size_t>(area.Width()) * sizeof(Pixel) *
                                   static_cast<std::size_t>(bottom - top);
         if (bytes < kSharedCopyBytes) {
             copyRows(top, bottom);
             return;
         }
-        parallel::ForEachBand(parallel::Pool::Process(), top, bottom, kCopyBandRows, copyRows);
+        ForEachRowBand(top, bottom, kCopyBandRows, copyRows);
         return;
     }
     for (int y = top; y < bottom; ++y) {
@@ -453,8 +453,6 @@ void X11FormPeer::OnButton(const XEvent& event)
         return;
     }
     if (event.type == ButtonPress) {
-        // A click's drawing comes with the release: the workers get going meanwhile.
-        parallel::Pool::Process().Wake();
         controls_.PointerPressed(button.x, button.y);
     } else {
         controls_.PointerReleased(button.x, button.y);
@@ -462,9 +460,8 @@ void X11FormPeer::OnButton(const XEvent& event)
 }
 
 // The server repeats only the press of a held key (detectable auto-repeat). As on a native
-// button, a repeat of Space changes nothing and wakes no worker: the button stays pressed until
-// the release clicks it. Other keys act at each press, repeats too. Key codes are a byte on the
-// wire.
+// button, a repeat of Space changes nothing: the button stays pressed until the release clicks
+// it. Other keys act at each press, repeats too. Key codes are a byte on the wire.
 void X11FormPeer::OnKey(XEvent& event)
 {
     const Key key = KeyOf(event.xkey);
@@ -476,11 +473,8 @@ void X11FormPeer::OnKey(XEvent& event)
     }
     const bool repeat = held_.test(code);
     held_.set(code);
-    if (key == Key::Space) {
-        if (repeat) {
-            return;
-        }
-        parallel::Pool::Process().Wake();
+    if (key == Key::Space && repeat) {
+        return;
     }
     controls_.KeyPressed(key);
 }

@@ -123,6 +123,9 @@ void DrawnButton::PointerMoved(int x, int y)
 void DrawnButton::PointerPressed(int x, int y)
 {
     const bool over = Over(x, y);
+    if (over) {
+        button_.Pressed();
+    }
     Update(over, pointerDown_ || over, keyDown_);
 }
 
@@ -144,6 +147,9 @@ void DrawnButton::PointerLeft()
 void DrawnButton::KeyPressed(Key key)
 {
     if (key == Key::Space) {
+        if (!keyDown_) {
+            button_.Pressed();
+        }
         Update(hover_, pointerDown_, true);
     } else if (key == Key::Enter) {
         Click();

@@ -27,6 +27,10 @@ public:
     TNotifyEvent OnClick;
 
     void Click();
+    // The back end's word that the button went down, by pointer or key: its click comes with the
+    // release. The process's workers are woken now, so that the click's drawing finds them
+    // running.
+    void Pressed();
 
 private:
     std::string caption_;
