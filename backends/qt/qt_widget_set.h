@@ -22,10 +22,6 @@ public:
     // Chooses the platform and starts Qt on it; throws Exception when no display can be reached.
     QtWidgetSet();
     ~QtWidgetSet() override;
-    QtWidgetSet(const QtWidgetSet&) = delete;
-    QtWidgetSet& operator=(const QtWidgetSet&) = delete;
-    QtWidgetSet(QtWidgetSet&&) = delete;
-    QtWidgetSet& operator=(QtWidgetSet&&) = delete;
 
     [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
     void Run(TApplication& application) override;

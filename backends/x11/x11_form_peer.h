@@ -29,10 +29,6 @@ public:
     X11FormPeer(TForm& form, X11WidgetSet& widgets, _XDisplay* display, const WindowVisual& visual,
                 const TextRenderer& text);
     ~X11FormPeer() override;
-    X11FormPeer(const X11FormPeer&) = delete;
-    X11FormPeer& operator=(const X11FormPeer&) = delete;
-    X11FormPeer(X11FormPeer&&) = delete;
-    X11FormPeer& operator=(X11FormPeer&&) = delete;
 
     void Show() override;
     void Hide() override;

@@ -23,10 +23,6 @@ public:
     // Connects to the display that DISPLAY names; throws Exception when it cannot be used.
     X11WidgetSet();
     ~X11WidgetSet() override;
-    X11WidgetSet(const X11WidgetSet&) = delete;
-    X11WidgetSet& operator=(const X11WidgetSet&) = delete;
-    X11WidgetSet(X11WidgetSet&&) = delete;
-    X11WidgetSet& operator=(X11WidgetSet&&) = delete;
 
     [[nodiscard]] std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override;
     void Run(TApplication& application) override;

@@ -22,10 +22,6 @@ public:
     // Opens the user interface font; throws Exception when there is none.
     XftTextRenderer(_XDisplay* display, int screen);
     ~XftTextRenderer() override;
-    XftTextRenderer(const XftTextRenderer&) = delete;
-    XftTextRenderer& operator=(const XftTextRenderer&) = delete;
-    XftTextRenderer(XftTextRenderer&&) = delete;
-    XftTextRenderer& operator=(XftTextRenderer&&) = delete;
 
     [[nodiscard]] int Ascent() const override;
     [[nodiscard]] int Descent() const override;
@@ -45,8 +41,8 @@ private:
         unsigned rows = 0;
         std::vector<std::uint8_t> coverage;
     };
-    // Each character is loaded and rendered once: a caption's glyphs took about 0.2 ms a paint
-    // of the button, on every press and release.
+    // Each character is loaded and rendered once, not at every paint of the button (each press
+    // and release paints it).
     const Glyph& GlyphOf(char32_t code) const;
 
     _XDisplay* display_;
