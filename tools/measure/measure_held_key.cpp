@@ -61,7 +61,7 @@ int Measure(const Options& options)
     }
     client.MovePointer(-100, 300);
     client.Focus();
-    WaitUntilIdle(program.Pid(), 300ms, 10s);
+    client.WaitUntilAnswered(kWindowTimeout);
     PresentCounter presents(client.Window(), StoredMainLayout().paintArea);
     const int before = presents.Count();
 
@@ -82,7 +82,7 @@ int Measure(const Options& options)
     XTestFakeKeyEvent(input, space, False, CurrentTime);
     XSync(input, False);
     XCloseDisplay(input);
-    WaitUntilIdle(program.Pid(), 300ms, 10s);
+    client.WaitUntilAnswered(kWindowTimeout);
     const int pictures = presents.Count() - before;
 
     (void)std::printf("%s: Space held %d s (server auto-repeat %s)\n",

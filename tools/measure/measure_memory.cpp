@@ -76,7 +76,7 @@ void MeasureRealWindow(const char* program, int clicks)
     if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
         throw std::runtime_error("the program showed no window");
     }
-    WaitUntilIdle(process.Pid(), 200ms, 10s);
+    client.WaitUntilAnswered(kWindowTimeout);
     const MainLayout& layout = StoredMainLayout();
     PresentCounter presents(client.Window(), layout.paintArea);
     const toolkit::Point button = layout.ButtonCentre();
@@ -86,13 +86,13 @@ void MeasureRealWindow(const char* program, int clicks)
         client.Click(button.x, button.y);
     }
     presents.WaitForCount(start + first, 60s);
-    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    client.WaitUntilAnswered(kWindowTimeout);
     const long before = ResidentKiB(process.Pid());
     for (int click = first; click < clicks; ++click) {
         client.Click(button.x, button.y);
     }
     presents.WaitForCount(start + clicks, 120s);
-    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    client.WaitUntilAnswered(kWindowTimeout);
     const long after = ResidentKiB(process.Pid());
     std::cout << "real window, " << clicks << " clicks: VmRSS after " << first << ": " << before
               << " KiB, after " << clicks << ": " << after << " KiB, growth " << after - before
@@ -109,7 +109,7 @@ void MeasureHugeWindows(const char* program)
     if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
         throw std::runtime_error("the program showed no window");
     }
-    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    client.WaitUntilAnswered(kWindowTimeout);
     const MainLayout& layout = StoredMainLayout();
     std::cout << "real window, " << layout.clientWidth << " x " << layout.clientHeight << ": VmRSS "
               << ResidentKiB(process.Pid()) << " KiB" << std::endl;
@@ -129,11 +129,11 @@ void MeasureHugeWindows(const char* program)
         }
         const std::chrono::duration<double, std::milli> resize =
             std::chrono::steady_clock::now() - start;
-        WaitUntilIdle(process.Pid(), 300ms, 30s);
+        client.WaitUntilAnswered(kWindowTimeout);
         const long resized = ResidentKiB(process.Pid());
         client.Click(button.x, button.y);
         presents.WaitForCount(before + 2, 60s);
-        WaitUntilIdle(process.Pid(), 300ms, 30s);
+        client.WaitUntilAnswered(kWindowTimeout);
         std::cout << "real window, " << side << " x " << side << ": resize " << resize.count()
                   << " ms, VmRSS " << resized << " KiB, after a click "
                   << ResidentKiB(process.Pid()) << " KiB" << std::endl;

@@ -53,7 +53,7 @@ Run MeasureOnce(const std::string& program)
     if (WaitForPicture(client, layout.clientWidth, layout.clientHeight, kWindowTimeout) != 0) {
         throw std::runtime_error(program + " did not show the picture");
     }
-    WaitUntilIdle(process.Pid(), 300ms, 10s);
+    client.WaitUntilAnswered(kWindowTimeout);
     run.residentKiB = ResidentKiB(process.Pid());
     client.RequestClose();
     process.Wait(10s);

@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 #include <memory>
 #include <stdexcept>
@@ -309,4 +311,45 @@ Capture XTestClient::WaitForSettled(const toolkit::Rect& rect,
             return same;
         },
         timeout);
+}
+
+bool XTestClient::WaitUntilAnswered(std::chrono::milliseconds timeout) const
+{
+    // A connection of its own, whose queue holds the damage reports only.
+    Display* watch = XOpenDisplay(nullptr);
+    if (watch == nullptr) {
+        return false;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    bool answered = false;
+    if (XDamageQueryExtension(watch, &eventBase, &errorBase) != 0) {
+        XDamageCreate(watch, window_, XDamageReportRawRectangles);
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = window_;
+        expose.xexpose.width = 1;
+        expose.xexpose.height = 1;
+        XSendEvent(watch, window_, False, ExposureMask, &expose);
+        XFlush(watch);
+        const auto deadline = Clock::now() + timeout;
+        while (!answered && Clock::now() < deadline) {
+            if (XPending(watch) == 0) {
+                pollfd connection{ConnectionNumber(watch), POLLIN, 0};
+                poll(&connection, 1, 20);
+                continue;
+            }
+            XEvent event{};
+            XNextEvent(watch, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                const XRectangle& drawn = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+                // The pixel, or the few device pixels of a scaled one; not a drawing of more
+                // that answered an earlier event.
+                answered = drawn.x == 0 && drawn.y == 0 && drawn.width <= 4 && drawn.height <= 4;
+            }
+        }
+    }
+    // The damage object goes with the connection.
+    XCloseDisplay(watch);
+    return answered;
 }
