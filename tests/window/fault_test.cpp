@@ -94,7 +94,7 @@ TEST_F(FaultTest, TinyAndHugeClientAreasKeepEachPictureExact)
     for (const auto& [width, height] : sizes) {
         client_->Resize(width, height);
         // The press follows the resize as a user's would: once the window has taken its new size.
-        ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
+        ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
         PressButton(width, height);
         ExpectPicture(width, height);
         ASSERT_TRUE(Running()) << "after the click at " << width << " x " << height << ": "

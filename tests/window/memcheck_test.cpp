@@ -71,7 +71,7 @@ TEST_F(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the first picture";
 
     client_->Resize(1000, 700);
-    ASSERT_TRUE(client_->WaitUntilAnswered(120s));
+    ASSERT_TRUE(client_->WaitUntilAnswered(120s, {999, 699}));
     shown = presents.Count();
     ClickButton();
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the picture after the resize";

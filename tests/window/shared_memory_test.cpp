@@ -216,7 +216,7 @@ TEST_F(LostSegmentTest, PicturesGoThroughTheConnectionOnceTheServerStopsReadingT
     const int height = Layout().clientHeight + 50;
     client_->Resize(width, height);
     // The press follows the resize as a user's would: once the window has taken its new size.
-    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
     ClickButton();
     ExpectPicture(width, height);
     EXPECT_EQ(SegmentsLeftBy(pid), 0);

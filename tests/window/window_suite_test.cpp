@@ -248,6 +248,16 @@ protected:
         EXPECT_TRUE(face(WaitForShown(area, face))) << "the window does not show its face";
     }
 
+    // Resizes the window as another client does; on Xvfb the press follows once the program has
+    // taken the new size, as a user's would. Wine's window takes it before the program hears of it.
+    void Resize(int width, int height)
+    {
+        client_->Resize(width, height);
+        if (launcher_.platform == Platform::Xvfb) {
+            ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
+        }
+    }
+
     // Asks the program to close, as a window manager's close button does.
     void RequestClose()
     {
@@ -334,7 +344,7 @@ TEST_P(WindowSuite, ResizeKeepsThePictureAndTheNextClickFollowsTheNewSize)
     Start();
     ClickButton();
     ExpectPicture();
-    client_->Resize(1000, 700);
+    Resize(1000, 700);
     ExpectPicture(); // the old picture, still in place
     ClickButton();
     ExpectPicture(1000, 700);

@@ -84,6 +84,9 @@ protected:
     void TearDown() override
     {
         WineWindowTest::TearDown();
+        // The killed server's processes may still be leaving the prefix: its end says they have.
+        ProgramProcess ended({"wineserver", "-w"});
+        ended.Wait(20s);
         setenv("WINEPREFIX", BURNING_SHIP_WINE_PREFIX, 1);
         std::filesystem::remove_all(prefix_);
     }

@@ -129,7 +129,7 @@ void MeasureHugeWindows(const char* program)
         }
         const std::chrono::duration<double, std::milli> resize =
             std::chrono::steady_clock::now() - start;
-        client.WaitUntilAnswered(kWindowTimeout);
+        client.WaitUntilAnswered(kWindowTimeout, {side - 1, side - 1});
         const long resized = ResidentKiB(process.Pid());
         client.Click(button.x, button.y);
         presents.WaitForCount(before + 2, 60s);
