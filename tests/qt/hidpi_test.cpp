@@ -3,7 +3,6 @@
 // shows the picture pixel under its centre, nearest and never smoothed. Scale factors it cannot
 // honour are refused, with a line that says so, for the unscaled window.
 #include "expected_picture.h"
-#include "process_stats.h"
 #include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +72,7 @@ TEST_P(HiDpiTest, EachDevicePixelShowsThePicturePixelUnderItsCentre)
     // To the screen's corner at this size, as a user would (no window manager here).
     client_->Move(0, 0);
     client_->Resize(width, height);
-    ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 200ms, 10s));
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
     client_->MovePointer(10, 10); // keys go to the window under the pointer without a manager
     client_->PressKey("space");
     const Capture shown = client_->WaitFor(

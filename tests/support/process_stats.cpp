@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -15,28 +14,6 @@ std::string ProcFile(pid_t pid, const char* name)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// The fields after the command name, which may hold spaces; empty when the process is gone.
-std::string StatFields(pid_t pid)
-{
-    const std::string stat = ProcFile(pid, "stat");
-    const std::size_t end = stat.rfind(") ");
-    return end == std::string::npos ? std::string() : stat.substr(end + 2);
-}
-
-// User plus system clock ticks; -1 when the process is gone.
-long CpuTicks(pid_t pid)
-{
-    std::istringstream fields(StatFields(pid));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field) {
-        fields >> skipped;
-    }
-    long user = 0;
-    long system = 0;
-    fields >> user >> system;
-    return fields ? user + system : -1;
 }
 
 } // namespace
@@ -66,26 +43,4 @@ long long CpuNanoseconds(pid_t pid)
         }
     }
     return total;
-}
-
-bool WaitUntilIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timeout;
-    long ticks = CpuTicks(pid);
-    auto since = Clock::now();
-    while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const long now = CpuTicks(pid);
-        if (now < 0) {
-            return false;
-        }
-        if (now != ticks) {
-            ticks = now;
-            since = Clock::now();
-        } else if (Clock::now() - since >= quiet) {
-            return true;
-        }
-    }
-    return false;
 }

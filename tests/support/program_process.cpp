@@ -3,10 +3,12 @@
 
 #include <array>
 #include <csignal>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 ProgramProcess::ProgramProcess(std::vector<std::string> command)
 {
@@ -56,9 +58,30 @@ std::optional<int> ProgramProcess::Wait(std::chrono::milliseconds timeout)
     return status_;
 }
 
+bool ProgramProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::array<char, 4096> buffer{};
+    while (read_.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd pipe{stderrFd_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&pipe, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        const ssize_t got = read(stderrFd_, buffer.data(), buffer.size());
+        if (got <= 0) {
+            return false; // the program ended without writing it
+        }
+        read_.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 std::string ProgramProcess::StandardError()
 {
-    std::string text;
+    std::string text = std::move(read_);
+    read_.clear();
     std::array<char, 4096> buffer{};
     ssize_t got = 0;
     while ((got = read(stderrFd_, buffer.data(), buffer.size())) > 0) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The Windows program's window under Wine as window managers treat it: unmapped and mapped again
-// by another X client, as a manager withdraws and restores it, the next press draws the exact
-// picture of the size the window has then, as it does while another window has the focus; under
-// openbox, framed at the form's place, minimised and restored, and pressed with the button held.
+// The Windows program's window under Wine as a window manager treats it: under openbox, framed at
+// the form's place, minimised and restored, and pressed with the button held. Unmapped and mapped
+// again by another client, it is the window suite's (tests/window).
 #include "loaded_main_window.h"
 #include "managed_window_fixture.h"
 #include "real_window_fixture.h"
@@ -34,38 +33,6 @@ void EndThePrefix()
 {
     ProgramProcess stop({"wineserver", "-k"});
     stop.Wait(20s);
-}
-
-class WineTest : public RealWindowTest {
-protected:
-    WineTest() : RealWindowTest(kWine) {}
-    static void SetUpTestSuite() { UseThePrefix(); }
-    void TearDown() override { EndThePrefix(); }
-};
-
-class WineRemapTest : public WineTest, public ::testing::WithParamInterface<Remap> {};
-
-TEST_P(WineRemapTest, PressAfterUnmapAndMapDrawsThePicture)
-{
-    Start();
-    ASSERT_EQ(client_->Title(), LoadMainWindow().caption);
-    const toolkit::Point size = Remapped(GetParam());
-    ClickButton();
-    ExpectPicture(size.x, size.y);
-    EXPECT_EQ(client_->Place().width, size.x);
-    EXPECT_EQ(client_->Place().height, size.y);
-}
-
-INSTANTIATE_TEST_SUITE_P(Remaps, WineRemapTest, ::testing::ValuesIn(kRemaps), RemapName);
-
-// The pointer's press goes to the window under it, whichever window has the keyboard focus.
-TEST_F(WineTest, PressWhileAnotherWindowHasTheFocusDrawsThePicture)
-{
-    Start();
-    WindowWatcher watcher;
-    ASSERT_TRUE(watcher.FocusOwnWindow({0, 0, 100, 100}, kWindowTimeout));
-    ClickButton();
-    ExpectPicture();
 }
 
 class WineManagedTest : public ManagedWindowTest {

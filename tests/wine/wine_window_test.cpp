@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The Windows program under Wine, in a real window on a private X server, driven with real input
-// and compared pixel for pixel with the picture the in-memory back end draws.
+// What only the Windows program under Wine has, in a real window on a private X server: its
+// layout and picture at other DPIs than 96, and the message box of a description it cannot use.
+// The scenarios that every launcher runs are the window suite's (tests/window).
 #include "Unit1.h"
 #include "backends/memory/memory_widget_set.h"
-#include "covering_window.h"
 #include "loaded_main_window.h"
 #include "real_window_fixture.h"
 #include "text_file.h"
@@ -60,127 +60,6 @@ protected:
     }
 };
 
-// Without a window manager, Wine's X window is the client area; the frame Wine would draw
-// around it puts the client a few pixels right of and below the outer frame's place.
-TEST_F(WineWindowTest, OpensAtItsPlaceWithItsClientSize)
-{
-    Start();
-    const LoadedMainWindow loaded = LoadMainWindow();
-    const WindowPlace place = client_->Place();
-    EXPECT_EQ(place.width, loaded.clientWidth);
-    EXPECT_EQ(place.height, loaded.clientHeight);
-    EXPECT_GT(place.x, loaded.left);
-    EXPECT_LE(place.x, loaded.left + 12) << "a left border, not a default position";
-    EXPECT_GT(place.y, loaded.top + 12);
-    EXPECT_LE(place.y, loaded.top + 48) << "a caption and a border, not a default position";
-}
-
-TEST_F(WineWindowTest, ClickDrawsThePictureExactly)
-{
-    Start();
-    // Wine shows the window before its first paint: wait for the form's face.
-    const Rect area = Layout().paintArea;
-    const int middleX = area.Width() / 2;
-    const int middleY = area.Height() / 2;
-    const Capture background = client_->WaitFor(
-        area, [&](const Capture& c) { return c.At(middleX, middleY) != 0; },
-        launch_.pictureTimeout);
-    EXPECT_NE(background.At(middleX, middleY), 0U) << "the form's face, not black";
-    EXPECT_EQ(background.At(0, 0), background.At(middleX, middleY))
-        << "one colour before the click";
-    ClickButton();
-    ExpectPicture();
-}
-
-// The button holds the keyboard focus from the start: keys press it as in a dialog box.
-struct Keys {
-    const char* name;
-    std::vector<const char*> keys;
-};
-
-void PrintTo(const Keys& keys, std::ostream* out)
-{
-    *out << keys.name;
-}
-
-class WineKeyTest : public WineWindowTest, public ::testing::WithParamInterface<Keys> {};
-
-TEST_P(WineKeyTest, KeysPressTheFocusedButton)
-{
-    Start();
-    client_->MovePointer(600, 300); // keys go to the window under the pointer without a manager
-    for (const char* key : GetParam().keys) {
-        client_->PressKey(key);
-    }
-    ExpectPicture();
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, WineKeyTest,
-                         ::testing::Values(Keys{"Space", {"space"}}, Keys{"Enter", {"Return"}},
-                                           Keys{"TabKeepsTheFocus", {"Tab", "space"}}),
-                         [](const ::testing::TestParamInfo<Keys>& param) {
-                             return std::string(param.param.name);
-                         });
-
-TEST_F(WineWindowTest, PictureStaysThroughCoveringAndUnmapping)
-{
-    Start();
-    ClickButton();
-    ExpectPicture();
-    const WindowPlace place = client_->Place();
-    {
-        const CoveringWindow cover(Rect{100, 100, 500, 400}.Offset(place.x, place.y));
-    }
-    ExpectPicture();
-    client_->Unmap();
-    client_->Map();
-    ASSERT_EQ(client_->WaitForWindows(program_->Pid(), 10s), 1);
-    ExpectPicture();
-}
-
-TEST_F(WineWindowTest, ResizeKeepsThePictureAndTheNextClickFollowsTheNewSize)
-{
-    Start();
-    ClickButton();
-    ExpectPicture();
-    client_->Resize(1000, 700);
-    ExpectPicture(); // the old picture, still in place
-    ClickButton();
-    ExpectPicture(1000, 700);
-    EXPECT_EQ(client_->Place().width, 1000);
-    EXPECT_EQ(client_->Place().height, 700);
-}
-
-TEST_F(WineWindowTest, CloseRequestEndsWithStatusZero)
-{
-    Start();
-    ClickButton();
-    ExpectPicture();
-    client_->RequestClose();
-    EXPECT_EQ(program_->Wait(20s), 0);
-}
-
-TEST_F(WineWindowTest, BurstOfClicksEndsWithTheExactPicture)
-{
-    Start();
-    for (int click = 0; click < 50; ++click) {
-        ClickButton();
-    }
-    ExpectPicture();
-    EXPECT_FALSE(program_->Wait(0s).has_value()) << "still running after the burst";
-    client_->RequestClose();
-    EXPECT_EQ(program_->Wait(20s), 0);
-}
-
-// The request comes while the click's drawing runs; it is honoured when the drawing ends.
-TEST_F(WineWindowTest, CloseDuringADrawingEndsWithStatusZero)
-{
-    Start();
-    ClickButton();
-    client_->RequestClose();
-    EXPECT_EQ(program_->Wait(20s), 0);
-}
-
 // The program on a display of another DPI than 96, in a prefix of its own copied from the
 // suite's, on a screen that holds its window at 200 %.
 class WineDpiTest : public WineWindowTest, public ::testing::WithParamInterface<int> {
@@ -205,6 +84,9 @@ protected:
     void TearDown() override
     {
         WineWindowTest::TearDown();
+        // The killed server's processes may still be leaving the prefix: its end says they have.
+        ProgramProcess ended({"wineserver", "-w"});
+        ended.Wait(20s);
         setenv("WINEPREFIX", BURNING_SHIP_WINE_PREFIX, 1);
         std::filesystem::remove_all(prefix_);
     }

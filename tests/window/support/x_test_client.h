@@ -14,7 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): Xlib's name
 
 // How long a window may take to show, and a picture to appear, on a loaded machine.
 inline constexpr std::chrono::seconds kWindowTimeout{30};
@@ -71,8 +71,14 @@ public:
     // Grabs until the check passes or the timeout ends; returns the last grab.
     Capture WaitFor(const toolkit::Rect& rect, const std::function<bool(const Capture&)>& check,
                     std::chrono::milliseconds timeout) const;
+    // Sends the window an exposure of one pixel of its client area and waits until the program
+    // draws that pixel alone again: it has then handled every event that the window was sent
+    // before, and taken a size that holds the pixel. False when it did not by the timeout.
+    [[nodiscard]] bool WaitUntilAnswered(std::chrono::milliseconds timeout,
+                                         toolkit::Point pixel = {0, 0}) const;
     // Grabs until two grabs in a row agree, the drawing there settled, or the timeout ends.
-    Capture WaitForSettled(const toolkit::Rect& rect, std::chrono::milliseconds timeout) const;
+    [[nodiscard]] Capture WaitForSettled(const toolkit::Rect& rect,
+                                         std::chrono::milliseconds timeout) const;
 
 private:
     [[nodiscard]] std::vector<unsigned long> WindowsOf(pid_t pid) const;

@@ -53,7 +53,7 @@ void MeasureInMemory(int clicks)
     peer.Resize(layout.clientWidth, layout.clientHeight);
     form->Button1->Click();
     const long long before = HeapInUse();
-    std::mt19937 random(20240611);
+    std::mt19937 random(20240611); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same sizes each run
     std::uniform_int_distribution<int> width(1, 2000);
     std::uniform_int_distribution<int> height(1, 1500);
     for (int click = 0; click < clicks; ++click) {
@@ -76,7 +76,9 @@ void MeasureRealWindow(const char* program, int clicks)
     if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
         throw std::runtime_error("the program showed no window");
     }
-    WaitUntilIdle(process.Pid(), 200ms, 10s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     const MainLayout& layout = StoredMainLayout();
     PresentCounter presents(client.Window(), layout.paintArea);
     const toolkit::Point button = layout.ButtonCentre();
@@ -86,13 +88,17 @@ void MeasureRealWindow(const char* program, int clicks)
         client.Click(button.x, button.y);
     }
     presents.WaitForCount(start + first, 60s);
-    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     const long before = ResidentKiB(process.Pid());
     for (int click = first; click < clicks; ++click) {
         client.Click(button.x, button.y);
     }
     presents.WaitForCount(start + clicks, 120s);
-    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     const long after = ResidentKiB(process.Pid());
     std::cout << "real window, " << clicks << " clicks: VmRSS after " << first << ": " << before
               << " KiB, after " << clicks << ": " << after << " KiB, growth " << after - before
@@ -109,7 +115,9 @@ void MeasureHugeWindows(const char* program)
     if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
         throw std::runtime_error("the program showed no window");
     }
-    WaitUntilIdle(process.Pid(), 300ms, 30s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     const MainLayout& layout = StoredMainLayout();
     std::cout << "real window, " << layout.clientWidth << " x " << layout.clientHeight << ": VmRSS "
               << ResidentKiB(process.Pid()) << " KiB" << std::endl;
@@ -129,11 +137,15 @@ void MeasureHugeWindows(const char* program)
         }
         const std::chrono::duration<double, std::milli> resize =
             std::chrono::steady_clock::now() - start;
-        WaitUntilIdle(process.Pid(), 300ms, 30s);
+        if (!client.WaitUntilAnswered(kWindowTimeout, {side - 1, side - 1})) {
+            throw std::runtime_error("the program did not answer");
+        }
         const long resized = ResidentKiB(process.Pid());
         client.Click(button.x, button.y);
         presents.WaitForCount(before + 2, 60s);
-        WaitUntilIdle(process.Pid(), 300ms, 30s);
+        if (!client.WaitUntilAnswered(kWindowTimeout)) {
+            throw std::runtime_error("the program did not answer");
+        }
         std::cout << "real window, " << side << " x " << side << ": resize " << resize.count()
                   << " ms, VmRSS " << resized << " KiB, after a click "
                   << ResidentKiB(process.Pid()) << " KiB" << std::endl;

@@ -170,7 +170,9 @@ int Measure(const Options& options)
     long long programCpu = 0;
     long long serverCpu = 0;
     for (int press = 0; press < kWarmUp + options.presses; ++press) {
-        WaitUntilIdle(program.Pid(), 50ms, 10s);
+        if (!client.WaitUntilAnswered(kWindowTimeout)) {
+            throw std::runtime_error("the program did not answer");
+        }
         damage.Drain();
         const long long programBefore = CpuNanoseconds(program.Pid());
         const long long serverBefore = CpuNanoseconds(server.Pid());

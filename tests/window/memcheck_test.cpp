@@ -3,7 +3,6 @@
 // clicked and closed, with no memory error and no definite or indirect leak. Pixels are not
 // compared: memcheck computes long double in 64 bits, not 80.
 #include "present_counter.h"
-#include "process_stats.h"
 #include "real_window_fixture.h"
 #include "text_file.h"
 
@@ -64,7 +63,7 @@ protected:
 TEST_F(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
 {
     Start();
-    ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 500ms, 60s));
+    ASSERT_TRUE(client_->WaitUntilAnswered(120s));
     PresentCounter presents(client_->Window(), Layout().paintArea);
 
     int shown = presents.Count();
@@ -72,7 +71,7 @@ TEST_F(Memcheck, ClickResizeClickAndCloseWithoutErrorsOrLeaks)
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the first picture";
 
     client_->Resize(1000, 700);
-    ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 500ms, 60s));
+    ASSERT_TRUE(client_->WaitUntilAnswered(120s, {999, 699}));
     shown = presents.Count();
     ClickButton();
     ASSERT_EQ(presents.WaitForCount(shown + 1, 120s), shown + 1) << "the picture after the resize";

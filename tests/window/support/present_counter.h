@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): Xlib's name
 
 class PresentCounter {
 public:

@@ -5,7 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -309,4 +312,69 @@ Capture XTestClient::WaitForSettled(const toolkit::Rect& rect,
             return same;
         },
         timeout);
+}
+
+bool XTestClient::WaitUntilAnswered(std::chrono::milliseconds timeout, toolkit::Point pixel) const
+{
+    // A connection of its own, whose queue holds the damage reports only.
+    Display* watch = XOpenDisplay(nullptr);
+    if (watch == nullptr) {
+        return false;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    bool answered = false;
+    if (XDamageQueryExtension(watch, &eventBase, &errorBase) != 0) {
+        XDamageCreate(watch, window_, XDamageReportRawRectangles);
+        // The server reports drawing on the screen only: the pixel nearest on it.
+        const WindowPlace place = Place();
+        const int screen = XDefaultScreen(watch);
+        pixel.x = std::min(pixel.x, XDisplayWidth(watch, screen) - place.x - 1);
+        pixel.y = std::min(pixel.y, XDisplayHeight(watch, screen) - place.y - 1);
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.window = window_;
+        expose.xexpose.x = pixel.x;
+        expose.xexpose.y = pixel.y;
+        expose.xexpose.width = 1;
+        expose.xexpose.height = 1;
+        const auto deadline = Clock::now() + timeout;
+        auto sent = Clock::now();
+        bool send = true;
+        while (!answered && Clock::now() < deadline) {
+            if (send) {
+                XSendEvent(watch, window_, False, ExposureMask, &expose);
+                XFlush(watch);
+                sent = Clock::now();
+                send = false;
+            }
+            if (XPending(watch) == 0) {
+                pollfd connection{ConnectionNumber(watch), POLLIN, 0};
+                poll(&connection, 1, 20);
+                // A program that has not taken the window's new size yet drops an exposure
+                // beyond the old one: another follows.
+                send = Clock::now() - sent > std::chrono::milliseconds(500);
+                continue;
+            }
+            XEvent event{};
+            XNextEvent(watch, &event);
+            if (event.type != eventBase + XDamageNotify) {
+                continue;
+            }
+            const XRectangle& drawn = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+            const toolkit::Rect rect{drawn.x, drawn.y, drawn.x + drawn.width,
+                                     drawn.y + drawn.height};
+            if (!rect.Contains(pixel.x, pixel.y)) {
+                continue;
+            }
+            // The pixel alone, or the few device pixels of a scaled one, answers the exposure:
+            // nothing else draws it so. A larger drawing over it may answer an earlier event, or
+            // the exposure merged into a repaint that was due: another exposure tells which.
+            answered = rect.Width() <= 4 && rect.Height() <= 4;
+            send = !answered;
+        }
+    }
+    // The damage object goes with the connection.
+    XCloseDisplay(watch);
+    return answered;
 }

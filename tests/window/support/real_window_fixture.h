@@ -30,7 +30,7 @@ struct Launch {
 
 // The window unmapped and mapped again, at the size it had or resized while unmapped.
 struct Remap {
-    const char* name;
+    const char* name = "";
     int width = 0; // 0: the size it had
     int height = 0;
 };

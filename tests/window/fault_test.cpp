@@ -2,7 +2,6 @@
 // The real program when things go wrong around it: the X server dies, the client area becomes
 // tiny or huge, clicks come in a burst, the window is closed in the middle of a drawing.
 #include "present_counter.h"
-#include "process_stats.h"
 #include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +26,8 @@ protected:
     void Start()
     {
         RealWindowTest::Start();
-        // The first exposure has been shown once the program is idle.
-        ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 200ms, 10s));
+        // The first exposure has been shown once the program answers a later one.
+        ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
     }
 
     // Presses the button: with the pointer when the button lies inside the client area, else with
@@ -95,7 +94,7 @@ TEST_F(FaultTest, TinyAndHugeClientAreasKeepEachPictureExact)
     for (const auto& [width, height] : sizes) {
         client_->Resize(width, height);
         // The press follows the resize as a user's would: once the window has taken its new size.
-        ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 200ms, 10s));
+        ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
         PressButton(width, height);
         ExpectPicture(width, height);
         ASSERT_TRUE(Running()) << "after the click at " << width << " x " << height << ": "
@@ -112,7 +111,8 @@ TEST_F(FaultTest, BurstOfClicksIsHandledInTurn)
         PressButton();
     }
     presents.WaitForCount(before + 50, 60s);
-    ASSERT_TRUE(WaitUntilIdle(program_->Pid(), 300ms, 30s));
+    // Any picture more would come before the answer to an exposure sent after the clicks.
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
     EXPECT_EQ(presents.Count(), before + 50) << "one picture shown for each click";
     ExpectPicture();
     EXPECT_TRUE(Running());

@@ -61,7 +61,9 @@ int Measure(const Options& options)
     }
     client.MovePointer(-100, 300);
     client.Focus();
-    WaitUntilIdle(program.Pid(), 300ms, 10s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     PresentCounter presents(client.Window(), StoredMainLayout().paintArea);
     const int before = presents.Count();
 
@@ -82,7 +84,9 @@ int Measure(const Options& options)
     XTestFakeKeyEvent(input, space, False, CurrentTime);
     XSync(input, False);
     XCloseDisplay(input);
-    WaitUntilIdle(program.Pid(), 300ms, 10s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     const int pictures = presents.Count() - before;
 
     (void)std::printf("%s: Space held %d s (server auto-repeat %s)\n",

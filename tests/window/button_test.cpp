@@ -2,7 +2,6 @@
 // The real button on the screen: its caption drawn inside it and centred, its focused and
 // pressed looks told apart from the one at rest, and Space held on it as the server repeats it.
 #include "present_counter.h"
-#include "process_stats.h"
 #include "real_window_fixture.h"
 
 #include <X11/Xlib.h>
@@ -197,7 +196,7 @@ TEST_F(HeldSpaceTest, RepeatsNeitherPressAgainNorWakeTheWorkersAndTheReleaseClic
     client_->MovePointer(-100, 300);
     client_->Focus();
     const pid_t pid = program_->Pid();
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, kWindowTimeout));
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
     PresentCounter presents(client_->Window(), Layout().paintArea);
     const int shown = presents.WaitForCount(1, kWindowTimeout);
     HeldKey space(client_->Window(), XK_space);
@@ -218,7 +217,7 @@ TEST_F(HeldSpaceTest, RepeatsNeitherPressAgainNorWakeTheWorkersAndTheReleaseClic
     }
     EXPECT_EQ(presents.WaitForCount(shown + 1, kWindowTimeout), shown + 1) << "no click";
     ExpectPicture();
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, kWindowTimeout));
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
     EXPECT_EQ(presents.Count(), shown + 1) << "more than one click";
 }
 

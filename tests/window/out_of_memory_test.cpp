@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program when its address space runs out in the middle of handling an event.
 #include "expected_picture.h"
-#include "process_stats.h"
 #include "real_window_fixture.h"
 #include "toolkit/application.h"
 #include "visual_model.h"
@@ -22,6 +21,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The line, after the program's name, that each event which ran out of memory leaves.
+constexpr const char* kDropped =
+    ": out of memory: an event was dropped, and the window keeps what it showed";
 
 // VmSize in KiB: the address space that the process holds now.
 long AddressSpaceKiB(pid_t pid)
@@ -72,7 +75,8 @@ TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryIsDroppedAndTheProgramGoesOn)
     const pid_t pid = program_->Pid();
     ClickButton();
     ExpectConvertedPicture(Layout().clientWidth, Layout().clientHeight);
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    // What the program holds once it has shown the picture and gone back to its events.
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
 
     const long held = AddressSpaceKiB(pid);
     ASSERT_GT(held, 0);
@@ -81,7 +85,7 @@ TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryIsDroppedAndTheProgramGoesOn)
     const rlimit limit{bytes, RLIM_INFINITY};
     ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
     ClickButton();
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    ASSERT_TRUE(program_->WaitForError(kDropped, kWindowTimeout)) << "no event ran out";
     ASSERT_TRUE(Running());
 
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
@@ -93,9 +97,7 @@ TEST_F(OutOfMemoryTest, EventThatRunsOutOfMemoryIsDroppedAndTheProgramGoesOn)
     ASSERT_EQ(program_->Wait(10s), 0);
     // A line for each event that ran out (the button's press and its release each show
     // something), beside Xlib's own note that the server has no MIT-SHM.
-    const std::string dropped = std::string(toolkit::TApplication::Identity().name) +
-                                ": out of memory: an event was dropped, and the window keeps what "
-                                "it showed";
+    const std::string dropped = std::string(toolkit::TApplication::Identity().name) + kDropped;
     std::istringstream said(program_->StandardError());
     int drops = 0;
     for (std::string line; std::getline(said, line);) {

@@ -53,7 +53,9 @@ Run MeasureOnce(const std::string& program)
     if (WaitForPicture(client, layout.clientWidth, layout.clientHeight, kWindowTimeout) != 0) {
         throw std::runtime_error(program + " did not show the picture");
     }
-    WaitUntilIdle(process.Pid(), 300ms, 10s);
+    if (!client.WaitUntilAnswered(kWindowTimeout)) {
+        throw std::runtime_error("the program did not answer");
+    }
     run.residentKiB = ResidentKiB(process.Pid());
     client.RequestClose();
     process.Wait(10s);
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i) {
             const std::string program = argv[i];
             std::vector<Run> runs;
+            runs.reserve(kRuns);
             for (int run = 0; run < kRuns; ++run) {
                 runs.push_back(MeasureOnce(program));
             }

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The keyboard of the Qt program on X11: the button has the focus from the start and shows it,
-// wherever the keys reach the program.
+// The focus of the Qt program on X11: the button has it from the start and shows it. The keys
+// that press it are the window suite's (tests/window).
 #include "real_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
-#include <vector>
 
 namespace {
 
@@ -49,48 +47,5 @@ TEST_F(FocusTest, ButtonShowsTheFocusFromTheStartAndAgainWhenTheTopLevelGetsIt)
     client_->Focus();
     EXPECT_TRUE(ButtonComesTo(true)) << "the focus given to the top-level did not show";
 }
-
-struct KeysCase {
-    const char* name;
-    // Where the pointer rests: keys follow it without a window manager.
-    toolkit::Point pointer;
-    // The X focus set on the top-level, as a window manager sets it.
-    bool focusLikeAManager;
-    std::vector<const char*> keys;
-};
-
-void PrintTo(const KeysCase& keysCase, std::ostream* out)
-{
-    *out << keysCase.name;
-}
-
-class KeyboardTest : public RealWindowTest, public ::testing::WithParamInterface<KeysCase> {
-protected:
-    KeyboardTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
-};
-
-TEST_P(KeyboardTest, KeysPressTheFocusedButton)
-{
-    const KeysCase& keysCase = GetParam();
-    Start();
-    if (keysCase.focusLikeAManager) {
-        client_->Focus();
-    }
-    client_->MovePointer(keysCase.pointer.x, keysCase.pointer.y);
-    for (const char* key : keysCase.keys) {
-        client_->PressKey(key);
-    }
-    ExpectPicture();
-}
-
-// The controls reach (833, 670) of the 864 x 687 client area; beyond them is the top-level alone.
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyboardTest,
-    ::testing::Values(KeysCase{"SpaceOverTheControls", {600, 300}, false, {"space"}},
-                      KeysCase{"SpaceBesideTheControls", {850, 680}, false, {"space"}},
-                      KeysCase{"EnterBesideTheControls", {850, 680}, false, {"Return"}},
-                      KeysCase{"TabKeepsTheFocus", {850, 680}, false, {"Tab", "space"}},
-                      KeysCase{"FocusedTopLevel", {1270, 1010}, true, {"space"}}),
-    [](const ::testing::TestParamInfo<KeysCase>& param) { return param.param.name; });
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
         while (client_->Place().width != width && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
-        WaitUntilIdle(program_->Pid(), 300ms, kWindowTimeout);
+        ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
     }
 };
 

@@ -4,7 +4,6 @@
 // Either way the screen shows the exact picture, and however the program ends, its segment goes
 // with it. A segment the server stops reading leaves the picture to the requests.
 #include "covering_window.h"
-#include "process_stats.h"
 #include "real_window_fixture.h"
 
 #include <X11/Xlib.h>
@@ -203,7 +202,7 @@ TEST_F(LostSegmentTest, PicturesGoThroughTheConnectionOnceTheServerStopsReadingT
     StartOnPath();
     const pid_t pid = program_->Pid();
     // The window's first showing made the segment, which the server attached.
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
     ASSERT_TRUE(WaitForAttachments(pid, 2)) << "the program shares no segment";
     DetachSegmentsAfter(client_->Window());
     ASSERT_TRUE(WaitForAttachments(pid, 1)) << "the server still reads the segment";
@@ -217,7 +216,7 @@ TEST_F(LostSegmentTest, PicturesGoThroughTheConnectionOnceTheServerStopsReadingT
     const int height = Layout().clientHeight + 50;
     client_->Resize(width, height);
     // The press follows the resize as a user's would: once the window has taken its new size.
-    ASSERT_TRUE(WaitUntilIdle(pid, 200ms, 10s));
+    ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout, {width - 1, height - 1}));
     ClickButton();
     ExpectPicture(width, height);
     EXPECT_EQ(SegmentsLeftBy(pid), 0);
