@@ -61,7 +61,7 @@ bool TControl::MouseWheel(TShiftState shift, int delta, int x, int y)
     }
     // A window system's delta is an int of its own: summed in a wider type, no overflow.
     const long long total = static_cast<long long>(wheelRemainder_) + delta;
-    const long long whole = total / WHEEL_DELTA * WHEEL_DELTA;
+    const long long whole = total / kWheelDelta * kWheelDelta;
     wheelRemainder_ = static_cast<int>(total - whole);
     if (whole == 0) {
         return true;

@@ -177,8 +177,8 @@ TKey TForm::KeyDown(TKey key, TShiftState shift)
     if (OnKeyDown && (keyPreview_ || activeControl_ == nullptr)) {
         OnKeyDown(this, key, shift);
     }
-    const bool menuKey = (key == VK_APPS && shift.Modifiers().Empty()) ||
-                         (key == VK_F10 && shift.Modifiers() == ssShift);
+    const bool menuKey = (key == vkApps && shift.Modifiers().Empty()) ||
+                         (key == vkF10 && shift.Modifiers() == ssShift);
     if (!menuKey) {
         return key;
     }
@@ -194,7 +194,7 @@ TKey TForm::KeyDown(TKey key, TShiftState shift)
     return 0;
 }
 
-char TForm::KeyPress(char key)
+char TForm::CharTyped(char key)
 {
     if (OnKeyPress && (keyPreview_ || activeControl_ == nullptr)) {
         OnKeyPress(this, key);

@@ -16,15 +16,15 @@ TKey KeyCode(Key key)
 {
     switch (key) {
     case Key::Space:
-        return VK_SPACE;
+        return vkSpace;
     case Key::Enter:
-        return VK_RETURN;
+        return vkReturn;
     case Key::Tab:
-        return VK_TAB;
+        return vkTab;
     case Key::Other:
         break;
     }
-    return VK_UNKNOWN;
+    return vkNone;
 }
 
 } // namespace
@@ -134,30 +134,30 @@ void DrawnControls::PointerLeft()
 void DrawnControls::KeyDown(TKey key, TShiftState shift)
 {
     key = form_.KeyDown(key, shift);
-    if (buttons_.empty() || key == VK_UNKNOWN) {
+    if (buttons_.empty() || key == vkNone) {
         return;
     }
-    if (key == VK_TAB) {
+    if (key == vkTab) {
         if (buttons_.size() > 1) {
             MoveFocus((focus_ + 1) % buttons_.size());
         }
-    } else if (key == VK_SPACE) {
+    } else if (key == vkSpace) {
         buttons_[focus_]->KeyPressed(Key::Space);
-    } else if (key == VK_RETURN) {
+    } else if (key == vkReturn) {
         buttons_[focus_]->KeyPressed(Key::Enter);
     }
 }
 
 void DrawnControls::KeyUp(TKey key, TShiftState /*shift*/)
 {
-    if (DrawnButton* focused = FocusedButton(); focused != nullptr && key == VK_SPACE) {
+    if (DrawnButton* focused = FocusedButton(); focused != nullptr && key == vkSpace) {
         focused->KeyReleased(Key::Space);
     }
 }
 
-void DrawnControls::KeyPress(char key)
+void DrawnControls::CharTyped(char key)
 {
-    (void)form_.KeyPress(key);
+    (void)form_.CharTyped(key);
 }
 
 void DrawnControls::KeyPressed(Key key)

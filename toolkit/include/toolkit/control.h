@@ -27,6 +27,13 @@ public:
     void SetTop(int top) { Place(top_, top); }
     void SetWidth(int width) { Place(width_, width); }
     void SetHeight(int height) { Place(height_, height); }
+    void SetBounds(int left, int top, int width, int height)
+    {
+        SetLeft(left);
+        SetTop(top);
+        SetWidth(width);
+        SetHeight(height);
+    }
 
     [[nodiscard]] TForm* Parent() const { return parent_; }
     void SetParent(TForm* parent);

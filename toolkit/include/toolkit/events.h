@@ -17,7 +17,7 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 using TMouseEvent =
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
-// wheelDelta: whole notches of WHEEL_DELTA, positive away from the user. A handler that sets
+// wheelDelta: whole notches of kWheelDelta, positive away from the user. A handler that sets
 // handled has used it.
 using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int wheelDelta,
                                             Point mousePos, bool& handled)>;

@@ -104,7 +104,7 @@ public:
     // area's). Returns the key left for the focused control: 0 when it has been taken.
     TKey KeyDown(TKey key, TShiftState shift);
     // A character typed, as KeyDown; the character left for the focused control, 0 if taken.
-    char KeyPress(char key);
+    char CharTyped(char key);
 
 private:
     friend class TControl;

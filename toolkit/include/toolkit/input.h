@@ -76,40 +76,41 @@ constexpr TShiftStateFlag ButtonFlag(TMouseButton button)
     return ssLeft;
 }
 
-// A key as the keyboard names it, whatever character it types: the Windows virtual key codes,
-// which every back end maps its own keys to. Letters and digits are their upper-case ASCII codes
-// ('S', '0'). 0 is no key: what a handler leaves when it has taken the key.
+// A key as the keyboard names it, whatever character it types: the numbers of Windows' virtual
+// key codes, which every back end maps its own keys to, under names of their own (windows.h
+// makes VK_LEFT a macro). Letters and digits are their upper-case ASCII codes ('S', '0'). 0 is
+// no key: what a handler leaves when it has taken the key.
 using TKey = std::uint16_t;
 
-inline constexpr TKey VK_UNKNOWN = 0x00;
-inline constexpr TKey VK_BACK = 0x08;
-inline constexpr TKey VK_TAB = 0x09;
-inline constexpr TKey VK_RETURN = 0x0D;
-inline constexpr TKey VK_SHIFT = 0x10;
-inline constexpr TKey VK_CONTROL = 0x11;
-inline constexpr TKey VK_MENU = 0x12; // Alt
-inline constexpr TKey VK_ESCAPE = 0x1B;
-inline constexpr TKey VK_SPACE = 0x20;
-inline constexpr TKey VK_PRIOR = 0x21; // Page Up
-inline constexpr TKey VK_NEXT = 0x22;  // Page Down
-inline constexpr TKey VK_END = 0x23;
-inline constexpr TKey VK_HOME = 0x24;
-inline constexpr TKey VK_LEFT = 0x25;
-inline constexpr TKey VK_UP = 0x26;
-inline constexpr TKey VK_RIGHT = 0x27;
-inline constexpr TKey VK_DOWN = 0x28;
-inline constexpr TKey VK_INSERT = 0x2D;
-inline constexpr TKey VK_DELETE = 0x2E;
-inline constexpr TKey VK_APPS = 0x5D; // the Menu key
-inline constexpr TKey VK_ADD = 0x6B;  // keypad +
-inline constexpr TKey VK_SUBTRACT = 0x6D;
-inline constexpr TKey VK_F10 = 0x79;
-inline constexpr TKey VK_OEM_PLUS = 0xBB; // the main keyboard's = and + key
-inline constexpr TKey VK_OEM_MINUS = 0xBD;
-inline constexpr TKey VK_OEM_4 = 0xDB; // [ on a US layout
-inline constexpr TKey VK_OEM_6 = 0xDD; // ]
+inline constexpr TKey vkNone = 0x00;
+inline constexpr TKey vkBack = 0x08;
+inline constexpr TKey vkTab = 0x09;
+inline constexpr TKey vkReturn = 0x0D;
+inline constexpr TKey vkShift = 0x10;
+inline constexpr TKey vkControl = 0x11;
+inline constexpr TKey vkAlt = 0x12;
+inline constexpr TKey vkEscape = 0x1B;
+inline constexpr TKey vkSpace = 0x20;
+inline constexpr TKey vkPageUp = 0x21;   // Page Up
+inline constexpr TKey vkPageDown = 0x22; // Page Down
+inline constexpr TKey vkEnd = 0x23;
+inline constexpr TKey vkHome = 0x24;
+inline constexpr TKey vkLeft = 0x25;
+inline constexpr TKey vkUp = 0x26;
+inline constexpr TKey vkRight = 0x27;
+inline constexpr TKey vkDown = 0x28;
+inline constexpr TKey vkInsert = 0x2D;
+inline constexpr TKey vkDelete = 0x2E;
+inline constexpr TKey vkApps = 0x5D; // the Menu key
+inline constexpr TKey vkAdd = 0x6B;  // keypad +
+inline constexpr TKey vkSubtract = 0x6D;
+inline constexpr TKey vkF10 = 0x79;
+inline constexpr TKey vkOemPlus = 0xBB; // the main keyboard's = and + key
+inline constexpr TKey vkOemMinus = 0xBD;
+inline constexpr TKey vkOem4 = 0xDB; // [ on a US layout
+inline constexpr TKey vkOem6 = 0xDD; // ]
 
-// One notch of a mouse wheel, in the units that wheel deltas count.
-inline constexpr int WHEEL_DELTA = 120;
+// One notch of a mouse wheel, in the units that wheel deltas count (Windows' WHEEL_DELTA).
+inline constexpr int kWheelDelta = 120;
 
 } // namespace toolkit

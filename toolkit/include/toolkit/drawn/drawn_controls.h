@@ -46,7 +46,7 @@ public:
     // moves the focus. A press repeated while the key is held comes again as KeyDown.
     void KeyDown(TKey key, TShiftState shift);
     void KeyUp(TKey key, TShiftState shift);
-    void KeyPress(char key);
+    void CharTyped(char key);
 
     // The left button and the keys of the drawn buttons alone, as back ends that know no other
     // input deliver them; each is the raw event above.
