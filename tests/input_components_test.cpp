@@ -136,8 +136,8 @@ TEST_F(InputComponentsTest, SaveDialogAnswersThePathWithItsExtensionOrNothing)
     dialog.SetFileName("ship");
     struct Case {
         std::optional<std::string> answer;
-        bool chosen;
-        const char* fileName;
+        bool chosen = false;
+        const char* fileName = "";
     };
     const Case cases[] = {
         {"/tmp/view", true, "/tmp/view.png"},         {"/tmp/view.PNG", true, "/tmp/view.PNG"},

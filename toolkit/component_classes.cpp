@@ -106,7 +106,7 @@ PropertyDef Filter(std::string_view name)
     return {name, FormValue::Kind::String, 0, 0,
             [](TComponent& target, const FormValue& value, const PropertyContext& context) {
                 try {
-                    static_cast<TSaveDialog&>(target).SetFilter(value.text);
+                    dynamic_cast<TSaveDialog&>(target).SetFilter(value.text);
                 } catch (const Exception& error) {
                     throw FormError(context.resource, context.line, error.what());
                 }

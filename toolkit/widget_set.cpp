@@ -35,7 +35,10 @@ std::optional<std::string> WidgetSet::RunSaveDialog(const SaveDialogRequest& /*r
     return std::nullopt;
 }
 
-void WidgetSet::SetClipboardImage(PixelImage /*image*/) {}
+// Taken by value for the overrides, which keep it.
+void WidgetSet::SetClipboardImage(
+    PixelImage /*image*/) // NOLINT(performance-unnecessary-value-param)
+{}
 
 void WidgetSet::Register(FormPeer& peer)
 {

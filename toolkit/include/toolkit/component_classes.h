@@ -28,7 +28,7 @@ struct PropertyContext {
 
 struct PropertyDef {
     std::string_view name;
-    FormValue::Kind kind;
+    FormValue::Kind kind = FormValue::Kind::Integer;
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     std::function<void(TComponent& target, const FormValue& value, const PropertyContext& context)>
