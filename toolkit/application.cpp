@@ -137,6 +137,8 @@ TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet)
 
 TApplication::~TApplication()
 {
+    // No thread may wake a back end that is going.
+    CloseAsyncCalls();
     // Forms and their windows go before the back end they were made with.
     DestroyComponents();
 }
@@ -161,7 +163,9 @@ void TApplication::Initialize()
         if (backEnd == nullptr) {
             throw Exception("no window-system back end is plugged into the program");
         }
-        widgetSet_ = backEnd->Create();
+        std::unique_ptr<WidgetSet> widgetSet = backEnd->Create();
+        const std::scoped_lock lock(asyncMutex_);
+        widgetSet_ = std::move(widgetSet);
     } catch (const std::exception& error) {
         Fail(error);
     } catch (...) {
@@ -211,6 +215,58 @@ void TApplication::Run()
     } catch (...) {
         Stop("an unknown error stopped the program");
     }
+}
+
+void TApplication::Terminate() noexcept
+{
+    terminated_ = true;
+    CloseAsyncCalls();
+}
+
+void TApplication::CloseAsyncCalls() noexcept
+{
+    std::vector<std::function<void()>> dropped;
+    {
+        const std::scoped_lock lock(asyncMutex_);
+        asyncClosed_ = true;
+        dropped.swap(asyncCalls_);
+    }
+    // What the calls hold is freed here, without the lock: freeing it may queue again.
+}
+
+void TApplication::QueueAsyncCall(std::function<void()> call)
+{
+    const std::scoped_lock lock(asyncMutex_);
+    if (asyncClosed_ || !call) {
+        return;
+    }
+    asyncCalls_.push_back(std::move(call));
+    // Under the lock, so that the back end cannot go between the check and the wake.
+    if (widgetSet_) {
+        widgetSet_->WakeForAsyncCalls();
+    }
+}
+
+std::size_t TApplication::ProcessAsyncCalls()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        const std::scoped_lock lock(asyncMutex_);
+        calls.swap(asyncCalls_);
+    }
+    std::size_t ran = 0;
+    for (std::function<void()>& call : calls) {
+        // A call that ended the application drops the ones after it.
+        if (terminated_) {
+            break;
+        }
+        HandleEvent(call);
+        ++ran;
+    }
+    if (ran > 0 && widgetSet_) {
+        widgetSet_->PresentAll();
+    }
+    return ran;
 }
 
 void TApplication::Fail(const std::exception& error) noexcept

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/form_loader.h"
 
+#include "toolkit/component.h"
 #include "toolkit/component_classes.h"
-#include "toolkit/control.h"
 #include "toolkit/form_reader.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace toolkit {
 
@@ -28,7 +30,11 @@ public:
         form_.SetName(root.name);
         Apply(form_, FormProperties(), root);
         for (const FormNode& child : root.children) {
-            CreateChild(child);
+            CreateChild(child, form_, nullptr);
+        }
+        // References by name, now that every component is there.
+        for (const std::function<void()>& resolve : afterLoad_) {
+            resolve();
         }
         BindFields(root);
     }
@@ -46,27 +52,41 @@ private:
         }
     }
 
-    void CreateChild(const FormNode& node)
+    // containerClass: of the component node is nested in; null for the form.
+    void CreateChild(const FormNode& node, TComponent& container,
+                     const ComponentClass* containerClass)
     {
         const ComponentClass* componentClass = FindComponentClass(node.className);
         if (componentClass == nullptr) {
             Fail(node.line, "unknown class '" + node.className + "'");
         }
-        if (!node.children.empty()) {
-            Fail(node.children.front().line, node.className + " cannot hold components");
+        const std::string_view containerName =
+            containerClass == nullptr ? std::string_view() : containerClass->name;
+        if (componentClass->container != containerName) {
+            if (containerClass != nullptr && !HoldsComponents(containerClass->name)) {
+                Fail(node.line, std::string(containerClass->name) + " cannot hold components");
+            }
+            Fail(node.line, node.className +
+                                (componentClass->container.empty()
+                                     ? " cannot be nested in a component"
+                                     : " belongs in a " + std::string(componentClass->container)));
         }
         Claim(node);
-        TControl* control = componentClass->create(form_);
-        control->SetName(node.name);
-        Apply(*control, componentClass->properties, node);
+        TComponent* component = componentClass->create(form_, container);
+        component->SetName(node.name);
+        Apply(*component, componentClass->properties, node);
+        for (const FormNode& child : node.children) {
+            CreateChild(child, *component, componentClass);
+        }
     }
 
-    void Apply(TComponent& target, std::span<const PropertyDef> defs, const FormNode& node) const
+    void Apply(TComponent& target, std::span<const PropertyDef> defs, const FormNode& node)
     {
         for (const FormProperty& property : node.properties) {
             const PropertyDef& def = Find(defs, property, node);
             Check(def, property);
-            def.apply(target, property.value, {form_, formClass_, resource_, property.line});
+            def.apply(target, property.value,
+                      {form_, formClass_, resource_, property.line, afterLoad_});
         }
     }
 
@@ -116,6 +136,7 @@ private:
     const FormClass& formClass_;
     std::string_view resource_;
     std::map<std::string, int, std::less<>> lines_;
+    std::vector<std::function<void()>> afterLoad_;
 };
 
 } // namespace

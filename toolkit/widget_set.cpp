@@ -4,6 +4,8 @@
 #include "toolkit/application.h"
 #include "toolkit/embedded_resources.h"
 #include "toolkit/form.h"
+#include "toolkit/pixel_image.h"
+#include "toolkit/save_dialog.h"
 
 #include <algorithm>
 
@@ -20,6 +22,23 @@ std::optional<std::string_view> WidgetSet::FindResource(std::string_view name) c
 {
     return FindEmbeddedResource(name);
 }
+
+std::optional<std::size_t> FormPeer::ShowPopupMenu(const TPopupMenu& /*menu*/, Point /*at*/)
+{
+    return std::nullopt;
+}
+
+void FormPeer::ControlChanged(TControl& /*control*/) {}
+
+std::optional<std::string> WidgetSet::RunSaveDialog(const SaveDialogRequest& /*request*/)
+{
+    return std::nullopt;
+}
+
+// Taken by value for the overrides, which keep it.
+void WidgetSet::SetClipboardImage(
+    PixelImage /*image*/) // NOLINT(performance-unnecessary-value-param)
+{}
 
 void WidgetSet::Register(FormPeer& peer)
 {

@@ -3,6 +3,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/popup_menu.h"
 
 namespace toolkit {
 
@@ -20,6 +21,21 @@ MemoryFormPeer::MemoryFormPeer(TForm& form, const TextRenderer& text)
 void MemoryFormPeer::Present(const Rect& /*dirty*/)
 {
     ++presents_;
+}
+
+std::optional<std::size_t> MemoryFormPeer::ShowPopupMenu(const TPopupMenu& menu, Point at)
+{
+    PopupRequest request{&menu, at, {}};
+    for (const TMenuItem* item : menu.Items()) {
+        request.captions.push_back(item->Caption());
+    }
+    popups_.push_back(std::move(request));
+    return popupAnswer_;
+}
+
+void MemoryFormPeer::ControlChanged(TControl& control)
+{
+    controls_.ControlChanged(control);
 }
 
 void MemoryFormPeer::Resize(int width, int height)
@@ -49,7 +65,18 @@ std::unique_ptr<FormPeer> MemoryWidgetSet::CreateFormPeer(TForm& form)
 }
 
 // There is no window system to wait on: events are what a test does between calls.
-void MemoryWidgetSet::Run(TApplication& /*application*/) {}
+void MemoryWidgetSet::Run(TApplication& application)
+{
+    while (!application.Terminated() && application.ProcessAsyncCalls() > 0) {
+    }
+}
+
+std::optional<std::string> MemoryWidgetSet::RunSaveDialog(const SaveDialogRequest& request)
+{
+    saveRequests_.push_back(request);
+    saveRequests_.back().owner = nullptr;
+    return saveAnswer_;
+}
 
 std::optional<std::string_view> MemoryWidgetSet::FindResource(std::string_view name) const
 {

@@ -62,6 +62,16 @@ void CheckRejection(const FormError& error, std::string_view text)
     }
 }
 
+// The components below a node, nested ones too: the form owns them all, menu items as well.
+std::size_t Descendants(const FormNode& node)
+{
+    std::size_t count = node.children.size();
+    for (const FormNode& child : node.children) {
+        count += Descendants(child);
+    }
+    return count;
+}
+
 // An accepted description made a whole form: both fields bound to components the form owns,
 // under their names, and the form named after the root.
 void CheckAccepted(TTestForm& form, const FormNode& root, std::string_view text)
@@ -73,7 +83,7 @@ void CheckAccepted(TTestForm& form, const FormNode& root, std::string_view text)
         form.Button1->Name() != "Button1" || form.PaintBox1->Name() != "PaintBox1") {
         Fault("accepted with a field bound to a stray component", text);
     }
-    if (form.Name() != root.name || form.ComponentCount() != root.children.size()) {
+    if (form.Name() != root.name || form.ComponentCount() != Descendants(root)) {
         Fault("accepted, but the form is not the one described", text);
     }
     // A bound handler runs, an unbound one is simply absent.

@@ -7,12 +7,15 @@
 #include "toolkit/identity.h"
 #include "toolkit/widget_set.h"
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace toolkit {
 
@@ -45,13 +48,22 @@ public:
 
     // Shows the main form and dispatches events until the application ends.
     void Run();
-    void Terminate() { terminated_ = true; }
+    // Ends the application: Run returns, and calls queued from now on are dropped.
+    void Terminate() noexcept;
     [[nodiscard]] bool Terminated() const { return terminated_; }
     [[nodiscard]] int ExitCode() const { return exitCode_; }
     [[nodiscard]] TForm* MainForm() const { return mainForm_; }
     // The back end; throws Exception before Initialize has made it.
     [[nodiscard]] WidgetSet& Widgets() const;
     [[nodiscard]] static const ProgramIdentity& Identity();
+
+    // Work for the event loop's thread, from any thread: the call runs there soon, guarded as an
+    // event is, and what it drew is shown. Calls queued once the application has ended, or still
+    // waiting then, are dropped.
+    void QueueAsyncCall(std::function<void()> call);
+    // The back end, on the event loop's thread once woken (WidgetSet::WakeForAsyncCalls): runs
+    // the calls queued so far, in order, and shows what they drew. How many ran.
+    std::size_t ProcessAsyncCalls();
 
     // Shows the error and ends the application with exit code 1.
     void Fail(const std::exception& error) noexcept;
@@ -77,7 +89,14 @@ private:
 
     TForm* CreateForm(const FormClass& formClass, const std::function<TForm*()>& make);
 
+    // Drops the queued calls and takes no more.
+    void CloseAsyncCalls() noexcept;
+
     std::unique_ptr<WidgetSet> widgetSet_;
+    // Guards the queue and, for the threads that queue, widgetSet_ and asyncClosed_.
+    std::mutex asyncMutex_;
+    std::vector<std::function<void()>> asyncCalls_;
+    bool asyncClosed_ = false;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     int exitCode_ = 0;

@@ -3,15 +3,12 @@
 #pragma once
 
 #include "toolkit/control.h"
+#include "toolkit/events.h"
 
-#include <functional>
 #include <string>
-
 #include <string_view>
 
 namespace toolkit {
-
-using TNotifyEvent = std::function<void(TObject* sender)>;
 
 class TButton : public TControl {
 public:

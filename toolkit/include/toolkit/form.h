@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
-// TForm: a top-level window. It holds its controls' retained surface and its window-system peer.
+// TForm: a top-level window. It holds its controls' retained surface and its window-system peer,
+// and routes the window system's mouse and keys to its controls: the back end hands each event
+// to the form as the window system gives it, and the form decides who sees it, the same for
+// every back end.
 #pragma once
 
 #include "toolkit/component.h"
+#include "toolkit/events.h"
 #include "toolkit/surface.h"
 #include "toolkit/widget_set.h"
 
@@ -16,6 +20,7 @@ namespace toolkit {
 
 class TApplication;
 class TControl;
+class TPopupMenu;
 
 class TForm : public TComponent {
 public:
@@ -59,12 +64,60 @@ public:
     // Shows on screen what was drawn since the last call.
     void Present();
 
+    // When set, OnKeyDown and OnKeyPress see every key before the focused control does.
+    [[nodiscard]] bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool keyPreview) { keyPreview_ = keyPreview; }
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    // The menu of a right click where no control has one of its own.
+    [[nodiscard]] TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+
+    // The control with the keyboard focus, as the back end reports it; null for none.
+    [[nodiscard]] TControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TControl* control) { activeControl_ = control; }
+    // The control that holds the mouse from a press until every button is up; null for none.
+    [[nodiscard]] TControl* MouseCapture() const { return capture_; }
+    // The topmost control at a client point (the one made last), or null.
+    [[nodiscard]] TControl* ControlAt(int x, int y) const;
+
+    // The back end's mouse, in client pixels of the form. A press goes to the control under the
+    // pointer, which then holds the mouse: it gets the moves and the releases, wherever they
+    // are, until no button is held. Moves without a hold go to the control under the pointer.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // A wheel turn of delta 120ths of a notch, positive away from the user, to the control that
+    // holds the mouse or else the one under the pointer; true when it was used.
+    bool MouseWheel(TShiftState shift, int delta, int x, int y);
+    // The window system took the mouse away (another window grabbed it): the control that held
+    // it gets no release.
+    void CancelMouseCapture();
+    // Pops the menu of the control at a client point, else the form's, at that point; false
+    // when there is none. Back ends call it at the platform's moment: the drawn controls (X11)
+    // at the right button's press, Win32 at WM_CONTEXTMENU, Qt at its context-menu event.
+    bool ContextPopup(int x, int y);
+
+    // The back end's keys, while the window has the keyboard focus. With KeyPreview, or with no
+    // control focused, OnKeyDown sees the key first. The Menu key (or Shift+F10) left over pops
+    // the focused control's menu, else the form's, at the control's centre (else the client
+    // area's). Returns the key left for the focused control: 0 when it has been taken.
+    TKey KeyDown(TKey key, TShiftState shift);
+    // A character typed, as KeyDown; the character left for the focused control, 0 if taken.
+    char CharTyped(char key);
+
 private:
     friend class TControl;
+    friend class TPopupMenu;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     // A control moved or changed size: the surface keeps the pixels of all the controls' area.
     void ControlMoved();
+    // What a control shows changed: the window shows it again.
+    void ControlChanged(TControl& control);
+    // No control may keep a menu that is gone.
+    void MenuDestroyed(const TPopupMenu& menu);
+    [[nodiscard]] bool PopupAt(TComponent* source, TPopupMenu* menu, Point at);
 
     TApplication& application_;
     int left_ = 0;
@@ -73,6 +126,12 @@ private:
     std::vector<TControl*> controls_;
     Surface surface_;
     std::unique_ptr<FormPeer> peer_;
+    bool keyPreview_ = false;
+    TPopupMenu* popupMenu_ = nullptr;
+    TControl* activeControl_ = nullptr;
+    TControl* capture_ = nullptr;
+    // The buttons held, as presses and releases reported them.
+    TShiftState held_;
 };
 
 } // namespace toolkit

@@ -7,7 +7,9 @@
 #include "toolkit/button.h"
 #include "toolkit/form.h"
 
+#include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,9 @@ class FormClass {
 public:
     // Stores the component in the field; false when the component is of another class.
     using FieldBinder = std::function<bool(TForm& form, TComponent& component)>;
-    using MethodBinder = std::function<TNotifyEvent(TForm& form)>;
+    // The handler, bound to the form, as the std::function of its parameters (a TNotifyEvent,
+    // a TMouseEvent...).
+    using MethodBinder = std::function<std::any(TForm& form)>;
 
     struct FieldBinding {
         std::string name;
@@ -28,6 +32,16 @@ public:
     struct MethodBinding {
         std::string name;
         MethodBinder bind;
+
+        // The handler as an event of type Event; nullopt when its parameters are others.
+        template <class Event> [[nodiscard]] std::optional<Event> Bind(TForm& form) const
+        {
+            std::any handler = bind(form);
+            if (auto* event = std::any_cast<Event>(&handler)) {
+                return std::move(*event);
+            }
+            return std::nullopt;
+        }
     };
 
     explicit FormClass(std::string name) : name_(std::move(name)) {}
@@ -47,11 +61,16 @@ public:
         return *this;
     }
 
-    template <class Form> FormClass& Method(std::string name, void (Form::*method)(TObject*))
+    // A handler of any event: its parameters after the sender are the event's (see events.h).
+    template <class Form, class... Args>
+    FormClass& Method(std::string name, void (Form::*method)(TObject*, Args...))
     {
-        methods_.push_back({std::move(name), [method](TForm& form) -> TNotifyEvent {
+        using Event = std::function<void(TObject*, Args...)>;
+        methods_.push_back({std::move(name), [method](TForm& form) -> std::any {
                                 auto& self = static_cast<Form&>(form);
-                                return [&self, method](TObject* sender) { (self.*method)(sender); };
+                                return Event([&self, method](TObject* sender, Args... args) {
+                                    (self.*method)(sender, std::forward<Args>(args)...);
+                                });
                             }});
         return *this;
     }

@@ -9,15 +9,21 @@
 #include "toolkit/color.h"
 #include "toolkit/geometry.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace toolkit {
 
 class TApplication;
+class TControl;
 class TForm;
+class TPopupMenu;
+struct FileFilter;
+struct PixelImage;
 
 // A form's window. It creates whatever the form's controls need on its side, shows the form's
 // surface and forwards the window system's events to the form and its controls.
@@ -30,6 +36,23 @@ public:
     virtual void Hide() = 0;
     // Copies this part of the form's surface to the screen.
     virtual void Present(const Rect& dirty) = 0;
+
+    // Shows the menu's items at a point of the client area and waits for the user: the index in
+    // menu.Items() of the item chosen, or nullopt when the menu was dismissed. Items may be
+    // disabled (shown, not chosen) or separators. Without menus, nothing is shown.
+    [[nodiscard]] virtual std::optional<std::size_t> ShowPopupMenu(const TPopupMenu& menu,
+                                                                   Point at);
+    // What the window shows of a control changed (a label's caption): show it again.
+    virtual void ControlChanged(TControl& control);
+};
+
+// What a save dialog asks; the toolkit adds DefaultExt to a name chosen without an extension.
+struct SaveDialogRequest {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string defaultExt; // without its dot; empty for none
+    std::string fileName;   // offered at first
+    FormPeer* owner;        // the window the dialog belongs to; may be null
 };
 
 class WidgetSet : NonCopyable {
@@ -49,6 +72,20 @@ public:
     [[nodiscard]] virtual std::optional<std::string_view> FindResource(std::string_view name) const;
     // The background of forms and the face of buttons.
     [[nodiscard]] virtual TColor ButtonFaceColor() const { return RGBToColor(240, 240, 240); }
+
+    // Whether RunSaveDialog shows a dialog; without one, the program saves another way.
+    [[nodiscard]] virtual bool HasSaveDialog() const { return false; }
+    // Shows the platform's save dialog and waits: the path chosen, or nullopt when cancelled.
+    [[nodiscard]] virtual std::optional<std::string>
+    RunSaveDialog(const SaveDialogRequest& request);
+    // Whether SetClipboardImage reaches a clipboard.
+    [[nodiscard]] virtual bool HasClipboard() const { return false; }
+    // Makes the picture the clipboard's content, kept for as long as other programs may ask.
+    virtual void SetClipboardImage(PixelImage image);
+    // Called from any thread, while the loop waits or is busy: makes the loop call
+    // application.ProcessAsyncCalls() on its own thread soon. Must not block or throw, and
+    // may be called before Run or after it. A back end without it never runs queued calls.
+    virtual void WakeForAsyncCalls() noexcept {}
 
     // A form's window announces itself for as long as it lives, so that the event loop reaches
     // it.
