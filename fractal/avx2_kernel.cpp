@@ -198,7 +198,7 @@ struct WideSteps {
 using Block = Lanes[kGroups];
 template <typename Steps> using BlockSteps = Steps[kGroups];
 
-// Every lane to its count, at most stepCap (2 or more), or until all stop.
+// Every lane to its count, at most stepCap, or until all stop.
 template <typename Steps>
 inline void Run(Block& block, BlockSteps<Steps>& steps, const double* cx, __m256d cy, int stepCap)
 {
@@ -240,9 +240,8 @@ inline int Store(const Block& block, const BlockSteps<Steps>& steps, typename St
 // kBlock points from cx, the first count of them real. Inlined into the row loop, since a call per
 // block costs more than it saves.
 template <typename Steps>
-__attribute__((always_inline)) inline int Counts(const double* cx, __m256d cy,
-                                                 typename Steps::Count* counts, int count,
-                                                 int stepCap)
+__attribute__((always_inline)) inline int
+Counts(const double* cx, __m256d cy, typename Steps::Count* counts, int count, int stepCap)
 {
     Block block;
     BlockSteps<Steps> steps;
@@ -264,8 +263,8 @@ RowCounts(const double* cx, std::size_t n, double cy, int stepCap, typename Step
     std::size_t handed = 0;
     std::size_t i = 0;
     for (; i + kBlockPoints <= n; i += kBlockPoints) {
-        handed += static_cast<std::size_t>(
-            Counts<Steps>(cx + i, cyLanes, counts + i, kBlock, stepCap));
+        handed +=
+            static_cast<std::size_t>(Counts<Steps>(cx + i, cyLanes, counts + i, kBlock, stepCap));
     }
     if (i < n) {
         double tail[kBlock];
@@ -285,16 +284,10 @@ std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::ui
     return RowCounts<ByteSteps>(cx, n, cy, kStepCap, counts);
 }
 
-// One step is the first step from 0, which needs no test: every count is 1.
+// A cap of 1 needs no special case: the lanes that Start finds inside have their count, the cap.
 std::size_t Avx2StepCounts(const double* cx, std::size_t n, double cy, int stepCap,
-                             StepCount* counts)
+                           StepCount* counts)
 {
-    if (stepCap <= 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            counts[i] = 1;
-        }
-        return 0;
-    }
     return RowCounts<WideSteps>(cx, n, cy, stepCap, counts);
 }
 

@@ -83,8 +83,7 @@ void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8
     X87Counts(cx, cy, kStepCap, counts);
 }
 
-void X87StepCounts(std::span<const double> cx, double cy, int stepCap,
-                     std::span<StepCount> counts)
+void X87StepCounts(std::span<const double> cx, double cy, int stepCap, std::span<StepCount> counts)
 {
     X87Counts(cx, cy, stepCap, counts);
 }
@@ -98,8 +97,7 @@ void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint
     }
 }
 
-void SoftStepCounts(std::span<const double> cx, double cy, int stepCap,
-                      std::span<StepCount> counts)
+void SoftStepCounts(std::span<const double> cx, double cy, int stepCap, std::span<StepCount> counts)
 {
     for (std::size_t i = 0; i < cx.size(); ++i) {
         counts[i] = static_cast<StepCount>(SoftEscapeCountAt(cx[i], cy, stepCap));
@@ -118,7 +116,7 @@ void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uin
 }
 
 void ExactStepCounts(std::span<const double> cx, double cy, int stepCap,
-                       std::span<StepCount> counts)
+                     std::span<StepCount> counts)
 {
 #if BURNING_SHIP_HARDWARE_EXTENDED
     if (!kSoftExactPath) {

@@ -71,8 +71,8 @@ std::size_t PortableEscapeCounts(const double* /*cx*/, std::size_t n, double /*c
     return n;
 }
 
-std::size_t PortableStepCounts(const double* /*cx*/, std::size_t n, double /*cy*/,
-                                 int /*stepCap*/, StepCount* counts)
+std::size_t PortableStepCounts(const double* /*cx*/, std::size_t n, double /*cy*/, int /*stepCap*/,
+                               StepCount* counts)
 {
     std::fill(counts, counts + n, kHandedOverCount);
     return n;
@@ -287,8 +287,8 @@ __attribute__((always_inline)) inline int Counts(const double* cx, double cy, Co
 }
 
 template <typename Count>
-__attribute__((always_inline)) inline std::size_t
-RowCounts(const double* cx, std::size_t n, double cy, int stepCap, Count* counts)
+__attribute__((always_inline)) inline std::size_t RowCounts(const double* cx, std::size_t n,
+                                                            double cy, int stepCap, Count* counts)
 {
     const DoubleNearest nearest;
     std::size_t handed = 0;
@@ -315,7 +315,7 @@ std::size_t PortableEscapeCounts(const double* cx, std::size_t n, double cy, std
 }
 
 std::size_t PortableStepCounts(const double* cx, std::size_t n, double cy, int stepCap,
-                                 StepCount* counts)
+                               StepCount* counts)
 {
     return RowCounts(cx, n, cy, stepCap, counts);
 }

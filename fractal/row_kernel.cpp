@@ -154,20 +154,19 @@ std::size_t RowEscapeCountsBy(RowPath path, std::span<const double> cx, double c
 namespace fractal {
 
 std::size_t RowStepCounts(std::span<const double> cx, double cy, int stepCap,
-                            std::span<StepCount> counts)
+                          std::span<StepCount> counts)
 {
     return RowStepCountsBy(ForcedRowPath(), cx, cy, stepCap, counts);
 }
 
 std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy, int stepCap,
-                              std::span<StepCount> counts)
+                            std::span<StepCount> counts)
 {
     stepCap = std::clamp(stepCap, kMinStepCap, kMaxStepCap);
     const RowPath chosen = Resolved(path);
 #if BURNING_SHIP_AVX2_KERNEL
     if (chosen == RowPath::Avx2) {
-        const std::size_t handed =
-            Avx2StepCounts(cx.data(), cx.size(), cy, stepCap, counts.data());
+        const std::size_t handed = Avx2StepCounts(cx.data(), cx.size(), cy, stepCap, counts.data());
         return handed == 0 ? 0 : CompleteHandedOver(cx, cy, stepCap, counts);
     }
 #endif

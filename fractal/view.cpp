@@ -103,20 +103,20 @@ ExtendedParts PartsOf(ViewNumber value)
 #if BURNING_SHIP_SOFT_VIEW
     return {value.Negative(), value.Exponent(), value.Significand()};
 #else
-        // The x87 format in memory: the significand with its explicit top bit, then the sign and
-        // the biased exponent.
-        std::uint64_t significand = 0;
-        std::uint16_t signAndExponent = 0;
-        std::memcpy(&significand, &value, sizeof significand);
-        std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
-                    sizeof signAndExponent);
-        const bool negative = (signAndExponent & 0x8000U) != 0;
-        const int biased = signAndExponent & 0x7FFF;
-        if (significand == 0) {
-            return {negative, 0, 0};
-        }
-        const int shift = std::countl_zero(significand);
-        return {negative, std::max(biased, 1) - kBias - kLowestBit - shift, significand << shift};
+    // The x87 format in memory: the significand with its explicit top bit, then the sign and
+    // the biased exponent.
+    std::uint64_t significand = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
+                sizeof signAndExponent);
+    const bool negative = (signAndExponent & 0x8000U) != 0;
+    const int biased = signAndExponent & 0x7FFF;
+    if (significand == 0) {
+        return {negative, 0, 0};
+    }
+    const int shift = std::countl_zero(significand);
+    return {negative, std::max(biased, 1) - kBias - kLowestBit - shift, significand << shift};
 #endif
 }
 
@@ -178,8 +178,8 @@ double PlaneY(const View& view, int y)
 // Zoom in stops where a further halving of the scale would give two neighbouring pixels of the
 // paint area the same double c, which no deeper view could tell apart. Since c grows monotonically
 // with the grid offset, and cx depends on the column alone, cy on the row alone, that is the test
-// of each pair of neighbouring columns and each pair of neighbouring rows. The grid centre's column
-// and row and the next ones count even in a paint area one pixel wide or high, so that the scale
+// of each pair of neighbouring columns and each pair of neighbouring rows. In a paint area one
+// pixel wide or high the grid centre's column (row) and the one before it count, so that the scale
 // stops there too.
 bool PixelsDistinct(const View& view, PaintSize paint)
 {

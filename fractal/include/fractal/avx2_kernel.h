@@ -22,6 +22,6 @@ std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::ui
 // The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap, kHandedOverCount
 // marking the points handed over.
 std::size_t Avx2StepCounts(const double* cx, std::size_t n, double cy, int stepCap,
-                             StepCount* counts);
+                           StepCount* counts);
 
 } // namespace fractal

@@ -25,18 +25,17 @@ void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uin
 // The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap; and so for the two
 // below.
 void ExactStepCounts(std::span<const double> cx, double cy, int stepCap,
-                       std::span<StepCount> counts);
+                     std::span<StepCount> counts);
 
 #if BURNING_SHIP_HARDWARE_EXTENDED
 // On the x87 unit, four orbits in flight so that it is not waiting on one dependency chain.
 void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
-void X87StepCounts(std::span<const double> cx, double cy, int stepCap,
-                     std::span<StepCount> counts);
+void X87StepCounts(std::span<const double> cx, double cy, int stepCap, std::span<StepCount> counts);
 #endif
 
 // In software extended arithmetic, one point after another.
 void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
 void SoftStepCounts(std::span<const double> cx, double cy, int stepCap,
-                      std::span<StepCount> counts);
+                    std::span<StepCount> counts);
 
 } // namespace fractal

@@ -31,6 +31,6 @@ std::size_t PortableEscapeCounts(const double* cx, std::size_t n, double cy, std
 // The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap, kHandedOverCount
 // marking the points handed over.
 std::size_t PortableStepCounts(const double* cx, std::size_t n, double cy, int stepCap,
-                                 StepCount* counts);
+                               StepCount* counts);
 
 } // namespace fractal

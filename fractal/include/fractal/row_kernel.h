@@ -38,8 +38,8 @@ std::size_t RowEscapeCountsBy(RowPath path, std::span<const double> cx, double c
 // The same two under any step cap: counts[i] = EscapeCountAt(cx[i], cy, stepCap), stepCap taken
 // into kMinStepCap .. kMaxStepCap.
 std::size_t RowStepCounts(std::span<const double> cx, double cy, int stepCap,
-                            std::span<StepCount> counts);
+                          std::span<StepCount> counts);
 std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy, int stepCap,
-                              std::span<StepCount> counts);
+                            std::span<StepCount> counts);
 
 } // namespace fractal
