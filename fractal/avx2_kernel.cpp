@@ -55,6 +55,20 @@
 // and En is the next E. So every decided test is the 80-bit test, and a lane whose tests were all
 // decided ends with the 80-bit count; a point whose orbits come too close to the escape bound is
 // handed over.
+//
+// Any view, any step cap. Nothing above depends on where c lies or on how many steps run:
+//  - z1 = c is exact for every double c, and |cx|, |cy| < 4 come from the test at z1 that let the
+//    lane go on, not from the button's part of the plane;
+//  - the step's bounds hold at each step on their own, from |z|² < 16 then, so they chain over any
+//    number of steps; a c of a deep view may be small or subnormal, which the crumb covers;
+//  - E only grows: over a long orbit it may reach +inf, and then RN(gap + En) and RN(En - gap) are
+//    both +inf, so the lane decides neither way and hands its point over. reach >= E > 0 and
+//    E(2 + 2^-46) > 0, so En is never NaN, and an active lane's x and y stay finite;
+//  - the lanes past a row's end start at 1024 and escape at the first test whatever the cap.
+// What the cap changes is the bookkeeping only. The button's counts, at most 30, are four bytes of
+// a word, below the byte mark 0xFF; under any cap each lane keeps the step at which it stopped in
+// a StepCount (the cap, if it never did), whose mark kHandedOverCount no count reaches. A cap of 1
+// needs no test: the lanes Start finds inside take the cap, the others their count 1 or the mark.
 
 namespace fractal {
 

@@ -59,6 +59,19 @@
 // and En is the next E. So every decided test is the 80-bit test, and a lane whose tests were all
 // decided ends with the 80-bit count. A NaN or an infinity in gap or En fails both comparisons and
 // hands the point over; so does every point whose orbits come too close to the escape bound.
+//
+// Any view, any step cap. Nothing above depends on where c lies or on how many steps run:
+//  - z1 = c is exact for every double c, and |cx|, |cy| < 4.0001 come from the test at z1 that
+//    let the lane go on, not from the button's part of the plane;
+//  - the step's bounds hold at each step on their own, from |z|² < 16 then, so they chain over any
+//    number of steps; a c of a deep view may be small or subnormal, which the crumb covers;
+//  - E only grows (En >= 96u, and G >= 0): over a long orbit it may reach +inf, and then neither
+//    comparison holds and the point is handed over. reach >= E > 0 and E(2 + 2^-46) > 0, so En is
+//    never NaN, and an active lane's x and y stay below 4.0001 in magnitude at every step;
+//  - the lanes past a row's end start at 1024 and escape at the first test whatever the cap.
+// What the cap changes is the bookkeeping only: steps are counted in 64-bit lanes, so a count of
+// up to 2^20 is exact, and it is stored as a byte (the button's 30, below the byte mark 0xFF) or
+// as a StepCount, whose mark kHandedOverCount no count reaches.
 
 namespace fractal {
 
