@@ -13,10 +13,9 @@
 
 namespace fractal {
 
-// The view's numbers are software extended where long double is not the x87 type, or where the
-// build asks for software extended arithmetic; each operation rounds alike either way.
-#if !BURNING_SHIP_HARDWARE_EXTENDED ||                                                             \
-    (defined(BURNING_SHIP_SOFT_EXTENDED) && BURNING_SHIP_SOFT_EXTENDED)
+// The view's numbers are software extended where long double is not the x87 type; each operation
+// rounds alike either way.
+#if !BURNING_SHIP_HARDWARE_EXTENDED
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): chooses code in #if, where constexpr cannot
 #define BURNING_SHIP_SOFT_VIEW 1
 using ViewNumber = SoftExtended;
