@@ -4,6 +4,7 @@
 #include "fractal/avx2_kernel.h"
 
 #include "fractal/burning_ship.h"
+#include "fractal/step_cap.h"
 
 #include <immintrin.h>
 
@@ -54,6 +55,20 @@
 // and En is the next E. So every decided test is the 80-bit test, and a lane whose tests were all
 // decided ends with the 80-bit count; a point whose orbits come too close to the escape bound is
 // handed over.
+//
+// Any view, any step cap. Nothing above depends on where c lies or on how many steps run:
+//  - z1 = c is exact for every double c, and |cx|, |cy| < 4 come from the test at z1 that let the
+//    lane go on, not from the button's part of the plane;
+//  - the step's bounds hold at each step on their own, from |z|² < 16 then, so they chain over any
+//    number of steps; a c of a deep view may be small or subnormal, which the crumb covers;
+//  - E only grows: over a long orbit it may reach +inf, and then RN(gap + En) and RN(En - gap) are
+//    both +inf, so the lane decides neither way and hands its point over. reach >= E > 0 and
+//    E(2 + 2^-46) > 0, so En is never NaN, and an active lane's x and y stay finite;
+//  - the lanes past a row's end start at 1024 and escape at the first test whatever the cap.
+// What the cap changes is the bookkeeping only. The button's counts, at most 30, are four bytes of
+// a word, below the byte mark 0xFF; under any cap each lane keeps the step at which it stopped in
+// a StepCount (the cap, if it never did), whose mark kHandedOverCount no count reaches. A cap of 1
+// needs no test: the lanes Start finds inside take the cap, the others their count 1 or the mark.
 
 namespace fractal {
 
@@ -99,15 +114,14 @@ private:
 
 // Four points in flight: the double orbit and its bound in vectors, the bookkeeping in scalar
 // masks (bit i for lane i), which keeps it off the vector units. A lane stays active while its
-// tests say "inside"; escaped marks the lanes whose last test proved the escape; counts holds
-// each lane's steps as a byte. Inactive lanes keep computing, unread.
+// tests say "inside"; escaped marks the lanes whose last test proved the escape. Inactive lanes
+// keep computing, unread.
 struct Lanes {
     __m256d x;
     __m256d y;
     __m256d bound;
     unsigned active;
     unsigned escaped;
-    std::uint32_t counts;
 };
 
 // The test at z1 = c and the step from it.
@@ -124,11 +138,7 @@ Lanes Start(const double* cx, __m256d cy)
     const __m256d ax = _mm256_andnot_pd(sign, c);
     const __m256d ay = _mm256_andnot_pd(sign, cy);
     return {_mm256_fmsub_pd(c, c, _mm256_fmsub_pd(cy, cy, c)),
-            _mm256_fmadd_pd(_mm256_add_pd(ax, ax), ay, cy),
-            margin,
-            inside,
-            outside,
-            kSpread[15] + kSpread[inside]};
+            _mm256_fmadd_pd(_mm256_add_pd(ax, ax), ay, cy), margin, inside, outside};
 }
 
 // One test and one step of the map past z1, with the bound carried along (see above).
@@ -146,84 +156,153 @@ inline void Advance(Lanes& lanes, const double* cx, __m256d cy)
     const auto outside = static_cast<unsigned>(_mm256_movemask_pd(_mm256_sub_pd(next, gap)));
     lanes.escaped |= lanes.active & outside;
     lanes.active &= inside;
-    lanes.counts += kSpread[lanes.active];
     lanes.x =
         _mm256_fmsub_pd(lanes.x, lanes.x, _mm256_fmsub_pd(lanes.y, lanes.y, _mm256_loadu_pd(cx)));
     lanes.y = _mm256_fmadd_pd(_mm256_add_pd(ax, ax), ay, cy);
     lanes.bound = next;
 }
 
-using Block = Lanes[kGroups];
+// The button's counts, below 0xFF: four lanes' steps as the bytes of one word, so that one scalar
+// add counts a step of each.
+struct ByteSteps {
+    using Count = std::uint8_t;
+    std::uint32_t counts;
 
-// Every lane to its count, or until all stop.
-inline void Run(Block& block, const double* cx, __m256d cy)
+    static ByteSteps Start(unsigned inside, int /*stepCap*/)
+    {
+        return {kSpread[15] + kSpread[inside]};
+    }
+    void Step(unsigned /*before*/, unsigned after, int /*k*/) { counts += kSpread[after]; }
+    // A count's byte or 0xFF is 0xFF.
+    void Write(unsigned proved, Count* out) const
+    {
+        const std::uint32_t word = counts | (kSpread[~proved & 15U] * 0xFFU);
+        std::memcpy(out, &word, sizeof word);
+    }
+};
+
+// Counts under any cap: the step at which each lane stopped, the cap for one that never did.
+// Each lane stops once, so the branch is rarely taken.
+struct WideSteps {
+    using Count = StepCount;
+    Count counts[kLanes]; // no std::array, whose members other files share
+
+    static WideSteps Start(unsigned inside, int stepCap)
+    {
+        WideSteps steps{};
+        for (unsigned lane = 0; lane < kLanes; ++lane) {
+            steps.counts[lane] = ((inside >> lane) & 1U) != 0 ? static_cast<Count>(stepCap) : 1U;
+        }
+        return steps;
+    }
+    void Step(unsigned before, unsigned after, int k)
+    {
+        for (unsigned stopped = before & ~after; stopped != 0; stopped &= stopped - 1) {
+            counts[__builtin_ctz(stopped)] = static_cast<Count>(k);
+        }
+    }
+    void Write(unsigned proved, Count* out) const
+    {
+        for (unsigned lane = 0; lane < kLanes; ++lane) {
+            out[lane] = ((proved >> lane) & 1U) != 0 ? counts[lane] : kHandedOverCount;
+        }
+    }
+};
+
+using Block = Lanes[kGroups];
+template <typename Steps> using BlockSteps = Steps[kGroups];
+
+// Every lane to its count, at most stepCap, or until all stop.
+template <typename Steps>
+inline void Run(Block& block, BlockSteps<Steps>& steps, const double* cx, __m256d cy, int stepCap)
 {
     unsigned going = 0;
 #pragma GCC unroll 4
     for (const Lanes& lanes : block) {
         going |= lanes.active;
     }
-    for (int k = 2; going != 0 && k < kStepCap; ++k) {
+    for (int k = 2; going != 0 && k < stepCap; ++k) {
         going = 0;
 #pragma GCC unroll 4
         for (int g = 0; g < kGroups; ++g) {
+            const unsigned before = block[g].active;
             Advance(block[g], cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
+            steps[g].Step(before, block[g].active, k);
             going |= block[g].active;
         }
     }
 }
 
-// Writes the counts of the block's first count lanes: the known lanes' steps, kHandedOver for the
-// others (a count's byte or 0xFF is 0xFF); returns how many of them were handed over.
-inline int Store(const Block& block, std::uint8_t* counts, int count)
+// Writes the counts of the block's first count lanes: the known lanes' steps, the mark of a count
+// handed over for the others; returns how many of them were handed over.
+template <typename Steps>
+inline int Store(const Block& block, const BlockSteps<Steps>& steps, typename Steps::Count* counts,
+                 int count)
 {
-    std::uint8_t bytes[kBlock];
+    typename Steps::Count out[kBlock];
     unsigned known = 0;
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
         const unsigned proved = block[g].escaped | block[g].active;
-        const std::uint32_t word = block[g].counts | (kSpread[~proved & 15U] * 0xFFU);
-        std::memcpy(bytes + static_cast<std::ptrdiff_t>(g) * kLanes, &word, sizeof word);
+        steps[g].Write(proved, out + static_cast<std::ptrdiff_t>(g) * kLanes);
         known |= proved << (4U * static_cast<unsigned>(g));
     }
-    std::memcpy(counts, bytes, static_cast<std::size_t>(count));
+    std::memcpy(counts, out, static_cast<std::size_t>(count) * sizeof out[0]);
     return __builtin_popcount(~known & ((1U << static_cast<unsigned>(count)) - 1U));
 }
 
 // kBlock points from cx, the first count of them real. Inlined into the row loop, since a call per
 // block costs more than it saves.
-__attribute__((always_inline)) inline int Counts(const double* cx, __m256d cy, std::uint8_t* counts,
-                                                 int count)
+template <typename Steps>
+__attribute__((always_inline)) inline int
+Counts(const double* cx, __m256d cy, typename Steps::Count* counts, int count, int stepCap)
 {
     Block block;
+    BlockSteps<Steps> steps;
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
         block[g] = Start(cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
+        steps[g] = Steps::Start(block[g].active, stepCap);
     }
-    Run(block, cx, cy);
-    return Store(block, counts, count);
+    Run(block, steps, cx, cy, stepCap);
+    return Store(block, steps, counts, count);
 }
 
-} // namespace
-
-std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts)
+template <typename Steps>
+__attribute__((always_inline)) inline std::size_t
+RowCounts(const double* cx, std::size_t n, double cy, int stepCap, typename Steps::Count* counts)
 {
     const SseNearest nearest;
     const __m256d cyLanes = _mm256_set1_pd(cy);
     std::size_t handed = 0;
     std::size_t i = 0;
     for (; i + kBlockPoints <= n; i += kBlockPoints) {
-        handed += static_cast<std::size_t>(Counts(cx + i, cyLanes, counts + i, kBlock));
+        handed +=
+            static_cast<std::size_t>(Counts<Steps>(cx + i, cyLanes, counts + i, kBlock, stepCap));
     }
     if (i < n) {
         double tail[kBlock];
         for (std::size_t lane = 0; lane < kBlockPoints; ++lane) {
             tail[lane] = i + lane < n ? cx[i + lane] : kFarAway;
         }
-        handed +=
-            static_cast<std::size_t>(Counts(tail, cyLanes, counts + i, static_cast<int>(n - i)));
+        handed += static_cast<std::size_t>(
+            Counts<Steps>(tail, cyLanes, counts + i, static_cast<int>(n - i), stepCap));
     }
     return handed;
+}
+
+} // namespace
+
+std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts)
+{
+    return RowCounts<ByteSteps>(cx, n, cy, kStepCap, counts);
+}
+
+// A cap of 1 needs no special case: the lanes that Start finds inside have their count, the cap.
+std::size_t Avx2StepCounts(const double* cx, std::size_t n, double cy, int stepCap,
+                           StepCount* counts)
+{
+    return RowCounts<WideSteps>(cx, n, cy, stepCap, counts);
 }
 
 } // namespace fractal

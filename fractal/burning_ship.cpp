@@ -4,40 +4,31 @@
 #include "extended_step.h"
 #include "fractal/extended_precision.h"
 #include "fractal/soft_burning_ship.h"
+#include "fractal/step_cap.h"
+#include "fractal/view.h"
 
 namespace fractal {
 
-#if BURNING_SHIP_HARDWARE_EXTENDED
-
-namespace {
-
-using Extended = long double;
-
-// Plane units per pixel and the shift of the picture: the extended values nearest to 0.005,
-// 0.2 and 0.3.
-constexpr Extended kScale = 0.005L;
-constexpr Extended kShiftX = 0.2L;
-constexpr Extended kShiftY = 0.3L;
-
-} // namespace
-
+// The button's view through the general code: x * 0.005 + (-0.2) rounds as x * 0.005 - 0.2.
 double PlaneX(int x)
 {
-    return static_cast<double>(static_cast<Extended>(x) * kScale - kShiftX);
+    return PlaneX(ButtonView(), x);
 }
 
 double PlaneY(int y)
 {
-    return static_cast<double>(static_cast<Extended>(y) * kScale - kShiftY);
+    return PlaneY(ButtonView(), y);
 }
 
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
 // The magnitude test comes first, then the step cap.
-int EscapeCountAt(double cx, double cy)
+int EscapeCountAt(double cx, double cy, int stepCap)
 {
     double zx = 0.0;
     double zy = 0.0;
     int k = 0;
-    while (extended::Inside(zx, zy) && k < kStepCap) {
+    while (extended::Inside(zx, zy) && k < stepCap) {
         extended::Step(zx, zy, cx, cy);
         ++k;
     }
@@ -47,21 +38,16 @@ int EscapeCountAt(double cx, double cy)
 #else
 
 // No 80-bit type: the same operations in software extended arithmetic.
-double PlaneX(int x)
+int EscapeCountAt(double cx, double cy, int stepCap)
 {
-    return SoftPlaneX(x);
-}
-
-double PlaneY(int y)
-{
-    return SoftPlaneY(y);
-}
-
-int EscapeCountAt(double cx, double cy)
-{
-    return SoftEscapeCountAt(cx, cy);
+    return SoftEscapeCountAt(cx, cy, stepCap);
 }
 
 #endif
+
+int EscapeCountAt(double cx, double cy)
+{
+    return EscapeCountAt(cx, cy, kStepCap);
+}
 
 } // namespace fractal

@@ -4,6 +4,7 @@
 #include "extended_step.h"
 #include "fractal/burning_ship.h"
 #include "fractal/soft_burning_ship.h"
+#include "fractal/step_cap.h"
 
 #include <algorithm>
 #include <array>
@@ -35,9 +36,9 @@ Orbit Start(std::span<const double> cx, double cy, std::size_t index)
 
 // One test and, when it passes, one step, as EscapeCountAt has them; false once the orbit's count
 // is known.
-bool Advance(Orbit& orbit, double cy)
+bool Advance(Orbit& orbit, double cy, int stepCap)
 {
-    if (!(extended::Inside(orbit.zx, orbit.zy) && orbit.k < kStepCap)) {
+    if (!(extended::Inside(orbit.zx, orbit.zy) && orbit.k < stepCap)) {
         return false;
     }
     extended::Step(orbit.zx, orbit.zy, orbit.cx, cy);
@@ -45,11 +46,10 @@ bool Advance(Orbit& orbit, double cy)
     return true;
 }
 
-} // namespace
-
 // Each orbit that finishes hands its slot to the next point, so the four chains stay busy until
 // the points run out.
-void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
+template <typename Count>
+void X87Counts(std::span<const double> cx, double cy, int stepCap, std::span<Count> counts)
 {
     const ExtendedPrecision precision;
     std::array<Orbit, kInFlight> orbits{};
@@ -62,10 +62,10 @@ void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8
     std::size_t live = std::min(kInFlight, cx.size());
     while (live > 0) {
         for (Orbit& orbit : orbits) {
-            if (orbit.index == kNoPoint || Advance(orbit, cy)) {
+            if (orbit.index == kNoPoint || Advance(orbit, cy, stepCap)) {
                 continue;
             }
-            counts[orbit.index] = static_cast<std::uint8_t>(orbit.k);
+            counts[orbit.index] = static_cast<Count>(orbit.k);
             if (next < cx.size()) {
                 orbit = Start(cx, cy, next++);
             } else {
@@ -76,12 +76,31 @@ void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8
     }
 }
 
+} // namespace
+
+void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
+{
+    X87Counts(cx, cy, kStepCap, counts);
+}
+
+void X87StepCounts(std::span<const double> cx, double cy, int stepCap, std::span<StepCount> counts)
+{
+    X87Counts(cx, cy, stepCap, counts);
+}
+
 #endif
 
 void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
 {
     for (std::size_t i = 0; i < cx.size(); ++i) {
         counts[i] = static_cast<std::uint8_t>(SoftEscapeCountAt(cx[i], cy));
+    }
+}
+
+void SoftStepCounts(std::span<const double> cx, double cy, int stepCap, std::span<StepCount> counts)
+{
+    for (std::size_t i = 0; i < cx.size(); ++i) {
+        counts[i] = static_cast<StepCount>(SoftEscapeCountAt(cx[i], cy, stepCap));
     }
 }
 
@@ -94,6 +113,18 @@ void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uin
     }
 #endif
     SoftEscapeCounts(cx, cy, counts);
+}
+
+void ExactStepCounts(std::span<const double> cx, double cy, int stepCap,
+                     std::span<StepCount> counts)
+{
+#if BURNING_SHIP_HARDWARE_EXTENDED
+    if (!kSoftExactPath) {
+        X87StepCounts(cx, cy, stepCap, counts);
+        return;
+    }
+#endif
+    SoftStepCounts(cx, cy, stepCap, counts);
 }
 
 } // namespace fractal

@@ -6,7 +6,9 @@
 #include "fractal/fast_path.h"
 
 #include "fractal/burning_ship.h"
+#include "fractal/step_cap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -57,6 +59,19 @@
 // and En is the next E. So every decided test is the 80-bit test, and a lane whose tests were all
 // decided ends with the 80-bit count. A NaN or an infinity in gap or En fails both comparisons and
 // hands the point over; so does every point whose orbits come too close to the escape bound.
+//
+// Any view, any step cap. Nothing above depends on where c lies or on how many steps run:
+//  - z1 = c is exact for every double c, and |cx|, |cy| < 4.0001 come from the test at z1 that
+//    let the lane go on, not from the button's part of the plane;
+//  - the step's bounds hold at each step on their own, from |z|² < 16 then, so they chain over any
+//    number of steps; a c of a deep view may be small or subnormal, which the crumb covers;
+//  - E only grows (En >= 96u, and G >= 0): over a long orbit it may reach +inf, and then neither
+//    comparison holds and the point is handed over. reach >= E > 0 and E(2 + 2^-46) > 0, so En is
+//    never NaN, and an active lane's x and y stay below 4.0001 in magnitude at every step;
+//  - the lanes past a row's end start at 1024 and escape at the first test whatever the cap.
+// What the cap changes is the bookkeeping only: steps are counted in 64-bit lanes, so a count of
+// up to 2^20 is exact, and it is stored as a byte (the button's 30, below the byte mark 0xFF) or
+// as a StepCount, whose mark kHandedOverCount no count reaches.
 
 namespace fractal {
 
@@ -66,6 +81,13 @@ std::size_t PortableEscapeCounts(const double* /*cx*/, std::size_t n, double /*c
                                  std::uint8_t* counts)
 {
     std::memset(counts, kHandedOver, n);
+    return n;
+}
+
+std::size_t PortableStepCounts(const double* /*cx*/, std::size_t n, double /*cy*/, int /*stepCap*/,
+                               StepCount* counts)
+{
+    std::fill(counts, counts + n, kHandedOverCount);
     return n;
 }
 
@@ -230,10 +252,10 @@ inline Bits Advance(Lanes& lanes, Doubles cy)
 
 using Block = Lanes[kGroups];
 
-// Every lane to its count, or until all stop.
-inline void Run(Block& block, Doubles cy)
+// Every lane to its count, at most stepCap, or until all stop.
+inline void Run(Block& block, Doubles cy, int stepCap)
 {
-    for (int k = 1; k < kStepCap; ++k) {
+    for (int k = 1; k < stepCap; ++k) {
         Bits going{};
 #pragma GCC unroll 4
         for (Lanes& lanes : block) {
@@ -245,51 +267,70 @@ inline void Run(Block& block, Doubles cy)
     }
 }
 
-// Writes the counts of the block's first count lanes: the known lanes' steps, kHandedOver for the
+// The mark of a count the lanes could not prove, by the width of the counts.
+template <typename Count> constexpr Count kUnproved = kHandedOver;
+template <> constexpr StepCount kUnproved<StepCount> = kHandedOverCount;
+
+// Writes the counts of the block's first count lanes: the known lanes' steps, the mark for the
 // others; returns how many were handed over.
-inline int Store(const Block& block, std::uint8_t* counts, int count)
+template <typename Count> inline int Store(const Block& block, Count* counts, int count)
 {
     int handed = 0;
     for (int i = 0; i < count; ++i) {
         const Lanes& lanes = block[i / kLanes];
         const int lane = i % kLanes;
         const bool known = (lanes.escaped[lane] | lanes.active[lane]) != 0;
-        counts[i] = known ? static_cast<std::uint8_t>(lanes.steps[lane]) : kHandedOver;
+        counts[i] = known ? static_cast<Count>(lanes.steps[lane]) : kUnproved<Count>;
         handed += known ? 0 : 1;
     }
     return handed;
 }
 
-__attribute__((always_inline)) inline int Counts(const double* cx, double cy, std::uint8_t* counts,
-                                                 int count)
+template <typename Count>
+__attribute__((always_inline)) inline int Counts(const double* cx, double cy, Count* counts,
+                                                 int count, int stepCap)
 {
     Block block;
 #pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
         block[g] = Start(cx + static_cast<std::ptrdiff_t>(g) * kLanes, cy);
     }
-    Run(block, Splat(cy));
+    Run(block, Splat(cy), stepCap);
     return Store(block, counts, count);
 }
 
-} // namespace
-
-std::size_t PortableEscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts)
+template <typename Count>
+__attribute__((always_inline)) inline std::size_t RowCounts(const double* cx, std::size_t n,
+                                                            double cy, int stepCap, Count* counts)
 {
     const DoubleNearest nearest;
     std::size_t handed = 0;
     std::size_t i = 0;
     for (; i + kBlockPoints <= n; i += kBlockPoints) {
-        handed += static_cast<std::size_t>(Counts(cx + i, cy, counts + i, kBlock));
+        handed += static_cast<std::size_t>(Counts(cx + i, cy, counts + i, kBlock, stepCap));
     }
     if (i < n) {
         double tail[kBlock];
         for (std::size_t lane = 0; lane < kBlockPoints; ++lane) {
             tail[lane] = i + lane < n ? cx[i + lane] : kFarAway;
         }
-        handed += static_cast<std::size_t>(Counts(tail, cy, counts + i, static_cast<int>(n - i)));
+        handed += static_cast<std::size_t>(
+            Counts(tail, cy, counts + i, static_cast<int>(n - i), stepCap));
     }
     return handed;
+}
+
+} // namespace
+
+std::size_t PortableEscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts)
+{
+    return RowCounts(cx, n, cy, kStepCap, counts);
+}
+
+std::size_t PortableStepCounts(const double* cx, std::size_t n, double cy, int stepCap,
+                               StepCount* counts)
+{
+    return RowCounts(cx, n, cy, stepCap, counts);
 }
 
 #endif

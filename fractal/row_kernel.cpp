@@ -5,6 +5,7 @@
 #include "fractal/exact_kernel.h"
 #include "fractal/fast_path.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -33,14 +34,16 @@ RowPath Resolved(RowPath path)
     return kPortableFastPath ? RowPath::Portable : RowPath::Fastest;
 }
 
-// The points a fast path could not prove go to the exact path.
-std::size_t CompleteHandedOver(std::span<const double> cx, double cy,
-                               std::span<std::uint8_t> counts)
+// The points a fast path could not prove go to the exact path; exact(cx, cy, counts) computes
+// them.
+template <typename Count, typename Exact>
+std::size_t CompleteHandedOver(std::span<const double> cx, double cy, std::span<Count> counts,
+                               Count handedOver, Exact exactCounts)
 {
     std::vector<std::size_t> indices;
     std::vector<double> handed;
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] == kHandedOver) {
+        if (counts[i] == handedOver) {
             indices.push_back(i);
             handed.push_back(cx[i]);
         }
@@ -48,12 +51,32 @@ std::size_t CompleteHandedOver(std::span<const double> cx, double cy,
     if (indices.empty()) {
         return 0;
     }
-    std::vector<std::uint8_t> exact(handed.size());
-    ExactEscapeCounts(handed, cy, exact);
+    std::vector<Count> exact(handed.size());
+    exactCounts(std::span<const double>(handed), cy, std::span<Count>(exact));
     for (std::size_t j = 0; j < indices.size(); ++j) {
         counts[indices[j]] = exact[j];
     }
     return indices.size();
+}
+
+std::size_t CompleteHandedOver(std::span<const double> cx, double cy,
+                               std::span<std::uint8_t> counts)
+{
+    return CompleteHandedOver(
+        cx, cy, counts, kHandedOver,
+        [](std::span<const double> points, double y, std::span<std::uint8_t> out) {
+            ExactEscapeCounts(points, y, out);
+        });
+}
+
+std::size_t CompleteHandedOver(std::span<const double> cx, double cy, int stepCap,
+                               std::span<StepCount> counts)
+{
+    return CompleteHandedOver(
+        cx, cy, counts, kHandedOverCount,
+        [stepCap](std::span<const double> points, double y, std::span<StepCount> out) {
+            ExactStepCounts(points, y, stepCap, out);
+        });
 }
 
 } // namespace
@@ -122,6 +145,46 @@ std::size_t RowEscapeCountsBy(RowPath path, std::span<const double> cx, double c
         SoftEscapeCounts(cx, cy, counts);
     } else {
         ExactEscapeCounts(cx, cy, counts); // no fast path in this build
+    }
+    return cx.size();
+}
+
+} // namespace fractal
+
+namespace fractal {
+
+std::size_t RowStepCounts(std::span<const double> cx, double cy, int stepCap,
+                          std::span<StepCount> counts)
+{
+    return RowStepCountsBy(ForcedRowPath(), cx, cy, stepCap, counts);
+}
+
+std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy, int stepCap,
+                            std::span<StepCount> counts)
+{
+    stepCap = std::clamp(stepCap, kMinStepCap, kMaxStepCap);
+    const RowPath chosen = Resolved(path);
+#if BURNING_SHIP_AVX2_KERNEL
+    if (chosen == RowPath::Avx2) {
+        const std::size_t handed = Avx2StepCounts(cx.data(), cx.size(), cy, stepCap, counts.data());
+        return handed == 0 ? 0 : CompleteHandedOver(cx, cy, stepCap, counts);
+    }
+#endif
+    if (chosen == RowPath::Portable) {
+        const std::size_t handed =
+            PortableStepCounts(cx.data(), cx.size(), cy, stepCap, counts.data());
+        return handed == 0 ? 0 : CompleteHandedOver(cx, cy, stepCap, counts);
+    }
+#if BURNING_SHIP_HARDWARE_EXTENDED
+    if (chosen == RowPath::X87) {
+        X87StepCounts(cx, cy, stepCap, counts);
+        return cx.size();
+    }
+#endif
+    if (chosen == RowPath::SoftExtended) {
+        SoftStepCounts(cx, cy, stepCap, counts);
+    } else {
+        ExactStepCounts(cx, cy, stepCap, counts); // no fast path in this build
     }
     return cx.size();
 }

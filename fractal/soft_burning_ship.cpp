@@ -3,6 +3,7 @@
 
 #include "fractal/burning_ship.h"
 #include "fractal/soft_extended.h"
+#include "fractal/step_cap.h"
 
 namespace fractal {
 
@@ -39,10 +40,15 @@ double SoftPlaneY(int y)
 
 int SoftEscapeCountAt(double cx, double cy)
 {
+    return SoftEscapeCountAt(cx, cy, kStepCap);
+}
+
+int SoftEscapeCountAt(double cx, double cy, int stepCap)
+{
     double zx = 0.0;
     double zy = 0.0;
     int k = 0;
-    while (Square(zx) + Square(zy) < kEscapeBound && k < kStepCap) {
+    while (Square(zx) + Square(zy) < kEscapeBound && k < stepCap) {
         const SoftExtended nextX = Square(zx) - Square(zy) + Extend(cx);
         const SoftExtended nextY = kTwo * (Extend(zy) * Extend(zx)).Abs() + Extend(cy);
         zx = nextX.ToDouble();

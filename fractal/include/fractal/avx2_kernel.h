@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fractal/fast_path.h"
+#include "fractal/step_cap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,5 +18,10 @@ namespace fractal {
 // how many are kHandedOver. Needs CpuHasAvx2Fma(); sets the SSE state it needs and gives back the
 // caller's.
 std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts);
+
+// The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap, kHandedOverCount
+// marking the points handed over.
+std::size_t Avx2StepCounts(const double* cx, std::size_t n, double cy, int stepCap,
+                           StepCount* counts);
 
 } // namespace fractal

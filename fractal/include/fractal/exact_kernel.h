@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fractal/extended_precision.h"
+#include "fractal/step_cap.h"
 
 #include <cstdint>
 #include <span>
@@ -21,13 +22,20 @@ inline constexpr bool kSoftExactPath = false;
 // counts[i] = EscapeCountAt(cx[i], cy) for every i, by the exact path this build uses; sets the
 // precision it needs.
 void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
+// The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap; and so for the two
+// below.
+void ExactStepCounts(std::span<const double> cx, double cy, int stepCap,
+                     std::span<StepCount> counts);
 
 #if BURNING_SHIP_HARDWARE_EXTENDED
 // On the x87 unit, four orbits in flight so that it is not waiting on one dependency chain.
 void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
+void X87StepCounts(std::span<const double> cx, double cy, int stepCap, std::span<StepCount> counts);
 #endif
 
 // In software extended arithmetic, one point after another.
 void SoftEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
+void SoftStepCounts(std::span<const double> cx, double cy, int stepCap,
+                    std::span<StepCount> counts);
 
 } // namespace fractal

@@ -5,6 +5,8 @@
 // faster where the CPU has it.
 #pragma once
 
+#include "fractal/step_cap.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -25,5 +27,10 @@ inline constexpr bool kPortableFastPath = true;
 // how many are kHandedOver. Needs kPortableFastPath; sets the rounding state it needs (round to
 // nearest, subnormals kept) and gives back the caller's.
 std::size_t PortableEscapeCounts(const double* cx, std::size_t n, double cy, std::uint8_t* counts);
+
+// The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap, kHandedOverCount
+// marking the points handed over.
+std::size_t PortableStepCounts(const double* cx, std::size_t n, double cy, int stepCap,
+                               StepCount* counts);
 
 } // namespace fractal

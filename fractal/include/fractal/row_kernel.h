@@ -3,6 +3,8 @@
 // path that a test or the benchmark names.
 #pragma once
 
+#include "fractal/step_cap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,5 +34,12 @@ std::size_t RowEscapeCounts(std::span<const double> cx, double cy, std::span<std
 // The same by the path named; the fastest where that one does not run.
 std::size_t RowEscapeCountsBy(RowPath path, std::span<const double> cx, double cy,
                               std::span<std::uint8_t> counts);
+
+// The same two under any step cap: counts[i] = EscapeCountAt(cx[i], cy, stepCap), stepCap taken
+// into kMinStepCap .. kMaxStepCap.
+std::size_t RowStepCounts(std::span<const double> cx, double cy, int stepCap,
+                          std::span<StepCount> counts);
+std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy, int stepCap,
+                            std::span<StepCount> counts);
 
 } // namespace fractal
