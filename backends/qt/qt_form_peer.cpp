@@ -77,10 +77,12 @@ protected:
         });
     }
 
-    void resizeEvent(QResizeEvent* event) override
+    // The widget's own size, not the event's: when several resizes come in one read, Qt gives
+    // the widget its last size at the first event and sends no event for the last.
+    void resizeEvent(QResizeEvent* /*event*/) override
     {
         Guarded(form_, [&] {
-            const QSize size = event->size();
+            const QSize size = this->size();
             if (size.width() != form_.ClientWidth() || size.height() != form_.ClientHeight()) {
                 form_.ClientResized(size.width(), size.height());
                 form_.Present();
