@@ -51,7 +51,7 @@ TEST_F(InputComponentsTest, DescriptionMakesMenusLabelsAndDialogs)
     EXPECT_TRUE(form_->PaintBox1->OnMouseDown && form_->PaintBox1->OnMouseMove &&
                 form_->PaintBox1->OnMouseUp && form_->PaintBox1->OnMouseWheel);
 
-    const std::vector<TMenuItem*>& items = form_->PopupMenu1->Items();
+    const std::vector<TMenuItem*> items = form_->PopupMenu1->Items();
     ASSERT_EQ(items.size(), 3U);
     EXPECT_EQ(items[0]->Name(), "ZoomIn");
     EXPECT_EQ(items[0]->ShortCut(), "+");
@@ -66,10 +66,13 @@ TEST_F(InputComponentsTest, DescriptionMakesMenusLabelsAndDialogs)
     EXPECT_EQ(form_->SaveDialog1->Title(), "Save the picture");
     EXPECT_EQ(form_->SaveDialog1->DefaultExt(), "png");
 
-    // A menu that goes leaves no control pointing at it.
+    // A menu that goes leaves no control and no item pointing at it; the items stay the form's.
     delete form_->PopupMenu1; // NOLINT(cppcoreguidelines-owning-memory)
     EXPECT_EQ(form_->PaintBox1->PopupMenu(), nullptr);
-    EXPECT_EQ(items.size(), 3U);
+    for (const TMenuItem* item : items) {
+        EXPECT_EQ(item->Menu(), nullptr);
+        EXPECT_EQ(item->Owner(), form_);
+    }
 }
 
 TEST_F(InputComponentsTest, MalformedDescriptionsNameTheLineAndTheProblem)
