@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -127,10 +128,18 @@ TEST(EscapeRowsTest, AWriteThatThrowsStopsTheRows)
 {
     parallel::Pool pool(3);
     std::atomic<int> written{0};
+    std::atomic<bool> thrown{false};
     fractal::EscapeRows rows(kLeft, kRight);
+    // The other threads write only once the throw has come, however the threads are scheduled:
+    // a thread held up before its throw would otherwise see the others take every row.
     const auto write = [&](int y, std::span<const std::uint8_t>) {
         if (y == kTop + 2) {
+            thrown.store(true);
             throw std::runtime_error("no room for the row");
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!thrown.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
         }
         written.fetch_add(1);
     };
