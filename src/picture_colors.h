@@ -47,6 +47,7 @@ static_assert([] {
 // A count's index in kViewColors under this step cap.
 constexpr std::uint8_t ViewColorIndex(std::uint32_t count, int stepCap)
 {
-    return count >= static_cast<std::uint32_t>(stepCap) ? kViewInterior
-                                                        : static_cast<std::uint8_t>(count % kViewShades);
+    return count >= static_cast<std::uint32_t>(stepCap)
+               ? kViewInterior
+               : static_cast<std::uint8_t>(count % kViewShades);
 }

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -94,8 +94,7 @@ struct ViewDrawing::Band {
     std::vector<std::uint8_t> indices;
 };
 
-template <class Call>
-void ViewDrawing::Post(const std::shared_ptr<Shared>& shared, Call&& call)
+template <class Call> void ViewDrawing::Post(const std::shared_ptr<Shared>& shared, Call&& call)
 {
     const std::lock_guard lock(shared->mutex);
     if (shared->application != nullptr) {
@@ -206,8 +205,8 @@ void ViewDrawing::Present(const Band& band)
     const auto width = static_cast<std::size_t>(band.area.Width());
     for (int y = band.area.top; y < band.area.bottom; ++y) {
         const auto row = static_cast<std::size_t>(y - band.area.top);
-        pixels.SetPixels(band.area.left, y,
-                         std::span(band.indices).subspan(row * width, width), ViewColors());
+        pixels.SetPixels(band.area.left, y, std::span(band.indices).subspan(row * width, width),
+                         ViewColors());
     }
     rowsDone_ += band.area.Height();
     if (rowsDone_ >= rowsTotal_) {
@@ -271,9 +270,11 @@ std::string ViewStatus(const fractal::View& view)
     const double y = fractal::ToDouble(view.originY);
     // Enough digits in the origin to tell apart the views a pixel apart, and no more.
     const double largest = std::max({std::fabs(x), std::fabs(y), scale});
-    const int digits = std::clamp(static_cast<int>(std::ceil(std::log10(largest / scale))) + 1, 3, 17);
+    const int digits =
+        std::clamp(static_cast<int>(std::ceil(std::log10(largest / scale))) + 1, 3, 17);
     std::array<char, 160> text{};
     const int length = std::snprintf(text.data(), text.size(), "scale %.4g  (%.*g, %.*g)  %d steps",
                                      scale, digits, x, digits, y, view.stepCap);
-    return {text.data(), static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1))};
+    return {text.data(),
+            static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1))};
 }

@@ -76,7 +76,9 @@ void Apply(ModelView& view, const Action& action)
         if (action.a == toolkit::vkHome || action.a == toolkit::vkReturn) {
             view = {};
         } else {
-            const int dx = action.a == toolkit::vkRight ? -64 : action.a == toolkit::vkLeft ? 64 : 0;
+            const int dx = action.a == toolkit::vkRight  ? -64
+                           : action.a == toolkit::vkLeft ? 64
+                                                         : 0;
             const int dy = action.a == toolkit::vkDown ? -64 : action.a == toolkit::vkUp ? 64 : 0;
             Drag(view, dx, dy);
         }
@@ -151,12 +153,18 @@ protected:
             });
             break;
         case Action::Drag:
-            Deliver([&](DrawnControls& c) { c.MouseDown(toolkit::mbLeft, toolkit::ssLeft, left + action.a, top + action.b); });
+            Deliver([&](DrawnControls& c) {
+                c.MouseDown(toolkit::mbLeft, toolkit::ssLeft, left + action.a, top + action.b);
+            });
             Deliver([&](DrawnControls& c) {
                 c.MouseMove(toolkit::ssLeft, left + (action.a + action.c) / 2, top + action.d);
             });
-            Deliver([&](DrawnControls& c) { c.MouseMove(toolkit::ssLeft, left + action.c, top + action.d); });
-            Deliver([&](DrawnControls& c) { c.MouseUp(toolkit::mbLeft, {}, left + action.c, top + action.d); });
+            Deliver([&](DrawnControls& c) {
+                c.MouseMove(toolkit::ssLeft, left + action.c, top + action.d);
+            });
+            Deliver([&](DrawnControls& c) {
+                c.MouseUp(toolkit::mbLeft, {}, left + action.c, top + action.d);
+            });
             break;
         case Action::Key:
             Deliver([&](DrawnControls& c) {
@@ -169,8 +177,11 @@ protected:
             break;
         case Action::Menu:
             Peer().AnswerPopupMenus(MenuIndex(action.a));
-            Deliver([&](DrawnControls& c) { c.MouseDown(toolkit::mbRight, toolkit::ssRight, left + 40, top + 40); });
-            Deliver([&](DrawnControls& c) { c.MouseUp(toolkit::mbRight, {}, left + 40, top + 40); });
+            Deliver([&](DrawnControls& c) {
+                c.MouseDown(toolkit::mbRight, toolkit::ssRight, left + 40, top + 40);
+            });
+            Deliver(
+                [&](DrawnControls& c) { c.MouseUp(toolkit::mbRight, {}, left + 40, top + 40); });
             break;
         }
     }
@@ -199,8 +210,7 @@ protected:
     }
 };
 
-class ExplorerSequenceTest : public ExplorerTest,
-                             public ::testing::WithParamInterface<Sequence> {};
+class ExplorerSequenceTest : public ExplorerTest, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(ExplorerSequenceTest, EndsInThePictureOfTheViewTheRulesGive)
 {
@@ -212,8 +222,8 @@ TEST_P(ExplorerSequenceTest, EndsInThePictureOfTheViewTheRulesGive)
     Settle();
     const fractal::View view = form_->CurrentView();
     EXPECT_EQ(view.stepCap, model.steps);
-    EXPECT_TRUE(fractal::SameView(view, view_reference::MakeView(model.scale, model.originX,
-                                                                  model.originY, model.steps)));
+    EXPECT_TRUE(fractal::SameView(
+        view, view_reference::MakeView(model.scale, model.originX, model.originY, model.steps)));
     ExpectPicture(model);
 }
 
@@ -245,8 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {A{A::Wheel, 2, 10, 10}, A{A::Char, ']'}, A{A::Key, vkRight}, A{A::Key, vkHome}}},
         Sequence{"TheButtonAfterExploring",
                  {A{A::Drag, 5, 5, 50, 50}, A{A::Char, ']'}, A{A::Key, vkReturn}}},
-        Sequence{"Menu", {A{A::Menu, 0}, A{A::Menu, 0}, A{A::Menu, 2}, A{A::Menu, 1},
-                          A{A::Menu, 3}, A{A::Menu, 4}, A{A::Menu, 0}}}),
+        Sequence{"Menu",
+                 {A{A::Menu, 0}, A{A::Menu, 0}, A{A::Menu, 2}, A{A::Menu, 1}, A{A::Menu, 3},
+                  A{A::Menu, 4}, A{A::Menu, 0}}}),
     [](const ::testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
 
 // A deep drawing replaced by another before it ends: what stays is the new view's alone, both
@@ -287,15 +298,14 @@ protected:
     void SetUp() override
     {
         ExplorerTest::SetUp();
-        folder_ = fs::temp_directory_path() /
-                  ("burning-ship-explorer-" + std::to_string(::getpid()));
+        folder_ =
+            fs::temp_directory_path() / ("burning-ship-explorer-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         Perform({A::Wheel, 1, 70, 30});
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    void Save() { Perform({A::Key, 'S'}); }
     void SaveKey()
     {
         Deliver([](DrawnControls& c) {
