@@ -129,21 +129,20 @@ void TForm1::PaintBox1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int
 void TForm1::FormKeyDown(TObject* /*Sender*/, TKey& Key, TShiftState Shift)
 {
     const TShiftState modifiers = Shift.Modifiers();
-    if (modifiers == TShiftState(ssCtrl) && Key == 'S') {
+    const bool ctrl = modifiers == TShiftState(ssCtrl);
+    if (ctrl && Key == 'S') {
         SaveShownPicture();
-    } else if (modifiers == TShiftState(ssCtrl) && Key == 'C') {
+    } else if (ctrl && Key == 'C') {
         CopyShownPicture();
-    } else if (!modifiers.Empty()) {
-        return;
-    } else if (Key == vkLeft) {
+    } else if (modifiers.Empty() && Key == vkLeft) {
         ShowView(fractal::Moved(view_, fractal::Arrow::Left));
-    } else if (Key == vkRight) {
+    } else if (modifiers.Empty() && Key == vkRight) {
         ShowView(fractal::Moved(view_, fractal::Arrow::Right));
-    } else if (Key == vkUp) {
+    } else if (modifiers.Empty() && Key == vkUp) {
         ShowView(fractal::Moved(view_, fractal::Arrow::Up));
-    } else if (Key == vkDown) {
+    } else if (modifiers.Empty() && Key == vkDown) {
         ShowView(fractal::Moved(view_, fractal::Arrow::Down));
-    } else if (Key == vkHome) {
+    } else if (modifiers.Empty() && Key == vkHome) {
         ShowView(fractal::ButtonView());
     } else {
         return;

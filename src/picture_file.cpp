@@ -59,7 +59,7 @@ fs::path UserDirFromText(std::string_view text, std::string_view key, const fs::
             return home.string() + std::string(value.substr(5));
         }
         if (value.starts_with('/')) {
-            return fs::path(value);
+            return {value};
         }
     }
     return {};
