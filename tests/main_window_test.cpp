@@ -11,14 +11,15 @@ namespace {
 
 using toolkit::Rect;
 
-// What the description makes of the window: the main form, shown, with its two controls apart
-// from each other inside the client area, the button captioned.
+// What the description makes of the window: the main form, shown, with its controls (the paint
+// area, the button and the status line) apart from each other inside the client area, the button
+// captioned.
 TEST_F(MainWindowTest, DescriptionMakesTheShownMainFormWithItsControls)
 {
     Start();
     EXPECT_EQ(app_.MainForm(), form_);
     EXPECT_TRUE(Peer().Shown());
-    ASSERT_EQ(form_->Controls().size(), 2U);
+    ASSERT_EQ(form_->Controls().size(), 3U);
     const Rect client{0, 0, form_->ClientWidth(), form_->ClientHeight()};
     const Rect button = form_->Button1->BoundsRect();
     const Rect area = form_->PaintBox1->BoundsRect();
@@ -27,6 +28,10 @@ TEST_F(MainWindowTest, DescriptionMakesTheShownMainFormWithItsControls)
     EXPECT_EQ(button.Intersect(client), button);
     EXPECT_EQ(area.Intersect(client), area);
     EXPECT_TRUE(button.Intersect(area).IsEmpty());
+    const Rect status = form_->Label1->BoundsRect();
+    EXPECT_EQ(status.Intersect(client), status);
+    EXPECT_TRUE(status.Intersect(area).IsEmpty());
+    EXPECT_TRUE(status.Intersect(button).IsEmpty());
     EXPECT_FALSE(form_->Button1->Caption().empty());
 }
 

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The picture as a file the user keeps: where a save goes without a dialog, and the PNG written so
+// that a save that fails leaves whatever was at the path untouched.
+#pragma once
+
+#include "toolkit/pixel_image.h"
+
+#include <filesystem>
+#include <string_view>
+
+// The user's pictures folder by the XDG user directories: XDG_PICTURES_DIR from the environment,
+// else from $XDG_CONFIG_HOME/user-dirs.dirs (or ~/.config/user-dirs.dirs), when it names a
+// folder that exists; else $HOME; else the current folder.
+[[nodiscard]] std::filesystem::path PicturesFolder();
+
+// folder/burning-ship-<n>.png with the least n from 1 that names no file yet.
+[[nodiscard]] std::filesystem::path FreePictureName(const std::filesystem::path& folder);
+
+// The picture as an RGB PNG at path: written beside it under another name, then renamed over it.
+// Throws std::runtime_error naming the path and the reason when it cannot be written.
+void SavePicture(const std::filesystem::path& path, const toolkit::PixelImage& picture);
+
+// The value of a user-dirs.dirs line for key (XDG_PICTURES_DIR="$HOME/Pictures"), $HOME expanded;
+// empty when the text has none.
+[[nodiscard]] std::filesystem::path UserDirFromText(std::string_view text, std::string_view key,
+                                                    const std::filesystem::path& home);

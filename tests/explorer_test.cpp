@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: MIT
+// The explorer on the in-memory back end: sequences of wheel turns, drags, keys and menu picks,
+// each ending in a picture compared pixel for pixel with the picture of the view that the rules
+// give, worked out here in long double one operation at a time; save, copy and a slow drawing
+// abandoned for a new one.
+#include "main_window_fixture.h"
+#include "png_reader.h"
+#include "toolkit/drawn/drawn_controls.h"
+#include "view_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using toolkit::DrawnControls;
+namespace fs = std::filesystem;
+
+#if BURNING_SHIP_HARDWARE_EXTENDED
+
+// The client size the tests run at: odd both ways, so the grid centre is off the middle.
+constexpr int kClientWidth = 301;
+constexpr int kClientHeight = 201;
+constexpr int kHalfWidth = kClientWidth / 2;
+constexpr int kHalfHeight = kClientHeight / 2;
+
+struct ModelView {
+    long double scale = 0.005L;
+    long double originX = -0.2L;
+    long double originY = -0.3L;
+    int steps = 30;
+};
+
+// One input and what it does to the model's view.
+struct Action {
+    enum Kind { Wheel, Drag, Key, Char, Menu } kind;
+    int a = 0; // wheel: notches (+ away); drag: from x; key: code; char: character; menu: item
+    int b = 0; // paint-area pixel x, y of the wheel; drag: from y, to x, to y
+    int c = 0;
+    int d = 0;
+};
+
+void Zoom(ModelView& view, bool in, int gx, int gy)
+{
+    const long double next = in ? view.scale / 2 : view.scale * 2;
+    const long double change = view.scale - next;
+    view.originX = view.originX + gx * change;
+    view.originY = view.originY + gy * change;
+    view.scale = next;
+}
+
+void Drag(ModelView& view, int dx, int dy)
+{
+    view.originX = view.originX - dx * view.scale;
+    view.originY = view.originY - dy * view.scale;
+}
+
+void Apply(ModelView& view, const Action& action)
+{
+    switch (action.kind) {
+    case Action::Wheel:
+        for (int i = 0; i < std::abs(action.a); ++i) {
+            Zoom(view, action.a > 0, action.b - kHalfWidth, action.c - kHalfHeight);
+        }
+        break;
+    case Action::Drag:
+        Drag(view, action.c - action.a, action.d - action.b);
+        break;
+    case Action::Key:
+        if (action.a == toolkit::vkHome || action.a == toolkit::vkReturn) {
+            view = {};
+        } else {
+            const int dx = action.a == toolkit::vkRight  ? -64
+                           : action.a == toolkit::vkLeft ? 64
+                                                         : 0;
+            const int dy = action.a == toolkit::vkDown ? -64 : action.a == toolkit::vkUp ? 64 : 0;
+            Drag(view, dx, dy);
+        }
+        break;
+    case Action::Char:
+    case Action::Menu: {
+        const int item = action.kind == Action::Menu ? action.a
+                         : action.a == '+'           ? 0
+                         : action.a == '-'           ? 1
+                         : action.a == ']'           ? 2
+                                                     : 3;
+        if (item <= 1) {
+            Zoom(view, item == 0, 0, 0);
+        } else if (item == 2) {
+            view.steps = std::min(view.steps * 2, fractal::kMaxStepCap);
+        } else if (item == 3) {
+            view.steps = std::max(view.steps / 2, fractal::kMinStepCap);
+        } else {
+            view = {};
+        }
+        break;
+    }
+    }
+}
+
+// The paint area that the test's client size shows, for the model's view.
+Image ExpectedPicture(const ModelView& view, int width, int height)
+{
+    const fractal::ExtendedPrecision precision;
+    Image image{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        const auto cy = static_cast<double>((y - kHalfHeight) * view.scale + view.originY);
+        for (int x = 0; x < width; ++x) {
+            const auto cx = static_cast<double>((x - kHalfWidth) * view.scale + view.originX);
+            const int k = view_reference::ModelCount(cx, cy, view.steps);
+            image.pixels.push_back(k < view.steps ? static_cast<std::uint32_t>(k * 50 % 256) << 16U
+                                                  : 0U);
+        }
+    }
+    return image;
+}
+
+struct Sequence {
+    const char* name;
+    std::vector<Action> actions;
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* out)
+{
+    *out << sequence.name;
+}
+
+class ExplorerTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        Start();
+        Peer().Resize(kClientWidth, kClientHeight);
+    }
+
+    void Deliver(const std::function<void(DrawnControls&)>& event) { Peer().Deliver(event); }
+
+    // The action as the window system delivers it, at the paint-area pixels it names.
+    void Perform(const Action& action)
+    {
+        const int left = form_->PaintBox1->Left();
+        const int top = form_->PaintBox1->Top();
+        switch (action.kind) {
+        case Action::Wheel:
+            Deliver([&](DrawnControls& c) {
+                c.MouseWheel({}, action.a * toolkit::kWheelDelta, left + action.b, top + action.c);
+            });
+            break;
+        case Action::Drag:
+            Deliver([&](DrawnControls& c) {
+                c.MouseDown(toolkit::mbLeft, toolkit::ssLeft, left + action.a, top + action.b);
+            });
+            Deliver([&](DrawnControls& c) {
+                c.MouseMove(toolkit::ssLeft, left + (action.a + action.c) / 2, top + action.d);
+            });
+            Deliver([&](DrawnControls& c) {
+                c.MouseMove(toolkit::ssLeft, left + action.c, top + action.d);
+            });
+            Deliver([&](DrawnControls& c) {
+                c.MouseUp(toolkit::mbLeft, {}, left + action.c, top + action.d);
+            });
+            break;
+        case Action::Key:
+            Deliver([&](DrawnControls& c) {
+                c.KeyDown(static_cast<toolkit::TKey>(action.a), {});
+                c.KeyUp(static_cast<toolkit::TKey>(action.a), {});
+            });
+            break;
+        case Action::Char:
+            Deliver([&](DrawnControls& c) { c.CharTyped(static_cast<char>(action.a)); });
+            break;
+        case Action::Menu:
+            Peer().AnswerPopupMenus(MenuIndex(action.a));
+            Deliver([&](DrawnControls& c) {
+                c.MouseDown(toolkit::mbRight, toolkit::ssRight, left + 40, top + 40);
+            });
+            Deliver(
+                [&](DrawnControls& c) { c.MouseUp(toolkit::mbRight, {}, left + 40, top + 40); });
+            break;
+        }
+    }
+
+    // The menu's entry for zoom in, zoom out, more, fewer, the button's view (past the line).
+    static std::size_t MenuIndex(int item) { return static_cast<std::size_t>(item); }
+
+    // Runs the queued calls until no drawing is in progress.
+    void Settle()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (form_->Drawing().Drawing() && std::chrono::steady_clock::now() < end) {
+            app_.ProcessAsyncCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        app_.ProcessAsyncCalls();
+        ASSERT_FALSE(form_->Drawing().Drawing());
+    }
+
+    void ExpectPicture(const ModelView& view)
+    {
+        const Image shown = PaintAreaShown();
+        const Image expected = ExpectedPicture(view, shown.width, shown.height);
+        EXPECT_EQ(Differences(shown, expected), 0)
+            << "scale " << static_cast<double>(view.scale) << " steps " << view.steps;
+    }
+};
+
+class ExplorerSequenceTest : public ExplorerTest, public ::testing::WithParamInterface<Sequence> {};
+
+TEST_P(ExplorerSequenceTest, EndsInThePictureOfTheViewTheRulesGive)
+{
+    ModelView model;
+    for (const Action& action : GetParam().actions) {
+        Perform(action);
+        Apply(model, action);
+    }
+    Settle();
+    const fractal::View view = form_->CurrentView();
+    EXPECT_EQ(view.stepCap, model.steps);
+    EXPECT_TRUE(fractal::SameView(
+        view, view_reference::MakeView(model.scale, model.originX, model.originY, model.steps)));
+    ExpectPicture(model);
+}
+
+using A = Action;
+using toolkit::vkDown;
+using toolkit::vkHome;
+using toolkit::vkLeft;
+using toolkit::vkReturn;
+using toolkit::vkRight;
+using toolkit::vkUp;
+
+// Corners are the paint area's shown corners, (0, 0) and (284, 192); the grid centre is (150,
+// 100).
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ExplorerSequenceTest,
+    ::testing::Values(
+        Sequence{"WheelInAtCentre", {A{A::Wheel, 1, 150, 100}}},
+        Sequence{"WheelInAtTopLeft", {A{A::Wheel, 1, 0, 0}, A{A::Wheel, 1, 0, 0}}},
+        Sequence{"WheelOutAtBottomRight", {A{A::Wheel, -1, 284, 192}}},
+        Sequence{"TwoNotchesThenOut", {A{A::Wheel, 2, 37, 91}, A{A::Wheel, -1, 200, 10}}},
+        Sequence{"OddDrags", {A{A::Drag, 100, 50, 137, 23}, A{A::Drag, 10, 180, 3, 101}}},
+        Sequence{"ZoomThenDrag", {A{A::Wheel, 3, 250, 30}, A{A::Drag, 20, 20, 61, 77}}},
+        Sequence{"Keys",
+                 {A{A::Char, '+'}, A{A::Key, vkRight}, A{A::Key, vkUp}, A{A::Char, '+'},
+                  A{A::Key, vkDown}, A{A::Key, vkLeft}, A{A::Key, vkLeft}, A{A::Char, '-'}}},
+        Sequence{"MoreSteps", {A{A::Wheel, 4, 60, 120}, A{A::Char, ']'}, A{A::Char, ']'}}},
+        Sequence{"FewerSteps", {A{A::Char, '['}, A{A::Char, '['}, A{A::Char, '['}}},
+        Sequence{"HomeAfterExploring",
+                 {A{A::Wheel, 2, 10, 10}, A{A::Char, ']'}, A{A::Key, vkRight}, A{A::Key, vkHome}}},
+        Sequence{"TheButtonAfterExploring",
+                 {A{A::Drag, 5, 5, 50, 50}, A{A::Char, ']'}, A{A::Key, vkReturn}}},
+        Sequence{"Menu",
+                 {A{A::Menu, 0}, A{A::Menu, 0}, A{A::Menu, 2}, A{A::Menu, 1}, A{A::Menu, 3},
+                  A{A::Menu, 4}, A{A::Menu, 0}}}),
+    [](const ::testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
+
+// A deep drawing replaced by another before it ends: what stays is the new view's alone, both
+// for a quick view (Home) and for another slow one.
+TEST_F(ExplorerTest, AbandonedDrawingLeavesNothing)
+{
+    for (int i = 0; i < 6; ++i) {
+        Perform({A::Char, ']'});
+    }
+    ASSERT_TRUE(form_->Drawing().Drawing());
+    Perform({A::Key, vkHome});
+    Settle();
+    ExpectPicture({});
+
+    for (int i = 0; i < 5; ++i) {
+        Perform({A::Char, ']'});
+    }
+    Perform({A::Wheel, 1, 150, 100});
+    Settle();
+    ModelView model{0.0025L, -0.2L, -0.3L, 960};
+    ExpectPicture(model);
+}
+
+// The status line shows the view in effect, beside the button and off the picture.
+TEST_F(ExplorerTest, StatusShowsTheView)
+{
+    const toolkit::Rect label = form_->Label1->BoundsRect();
+    EXPECT_TRUE(label.Intersect(form_->PaintBox1->BoundsRect()).IsEmpty());
+    EXPECT_TRUE(label.Intersect(form_->Button1->BoundsRect()).IsEmpty());
+    Perform({A::Char, ']'});
+    Settle();
+    EXPECT_EQ(form_->Label1->Caption(), "scale 0.005  (-0.2, -0.3)  60 steps");
+    EXPECT_EQ(form_->Caption(), "Form1");
+}
+
+class ExplorerSaveTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        folder_ =
+            fs::temp_directory_path() / ("burning-ship-explorer-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        Perform({A::Wheel, 1, 70, 30});
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void SaveKey()
+    {
+        Deliver([](DrawnControls& c) {
+            c.KeyDown('S', toolkit::ssCtrl);
+            c.KeyUp('S', toolkit::ssCtrl);
+        });
+    }
+
+    void ExpectFileIsPicture(const fs::path& path)
+    {
+        const DecodedPng file = ReadPng(path);
+        const Image shown = PaintAreaShown();
+        ASSERT_EQ(file.width, shown.width);
+        ASSERT_EQ(file.height, shown.height);
+        EXPECT_EQ(Differences(Image{file.width, file.height, file.pixels}, shown), 0);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ExplorerSaveTest, SavesWhereTheDialogSaysAndNothingOnCancel)
+{
+    widgets_->AnswerSaveDialogs(std::nullopt);
+    SaveKey();
+    EXPECT_TRUE(fs::is_empty(folder_));
+    const fs::path path = folder_ / "ship.png";
+    widgets_->AnswerSaveDialogs(path.string());
+    SaveKey();
+    ExpectFileIsPicture(path);
+    EXPECT_NE(form_->Label1->Caption().find(path.string()), std::string::npos);
+}
+
+TEST_F(ExplorerSaveTest, WithoutADialogSavesTheNextFreeNameInThePicturesFolder)
+{
+    widgets_->SetSaveDialogAvailable(false);
+    ::setenv("XDG_PICTURES_DIR", folder_.c_str(), 1); // NOLINT(concurrency-mt-unsafe)
+    SaveKey();
+    SaveKey();
+    ::unsetenv("XDG_PICTURES_DIR"); // NOLINT(concurrency-mt-unsafe)
+    ExpectFileIsPicture(folder_ / "burning-ship-1.png");
+    ExpectFileIsPicture(folder_ / "burning-ship-2.png");
+    EXPECT_NE(form_->Label1->Caption().find("burning-ship-2.png"), std::string::npos);
+}
+
+// A place that cannot take the file: a message, the view and picture as they were, nothing left
+// behind.
+TEST_F(ExplorerSaveTest, AFailedSaveSaysWhyAndLosesNothing)
+{
+    const fs::path taken = folder_ / "taken.png";
+    fs::create_directory(taken);
+    const Image before = PaintAreaShown();
+    widgets_->AnswerSaveDialogs(taken.string());
+    SaveKey();
+    EXPECT_TRUE(fs::is_directory(taken));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    EXPECT_NE(form_->Label1->Caption().find("Cannot save"), std::string::npos);
+    EXPECT_EQ(Differences(PaintAreaShown(), before), 0);
+}
+
+TEST_F(ExplorerSaveTest, CopyPutsThePictureOnTheClipboard)
+{
+    Deliver([](DrawnControls& c) {
+        c.KeyDown('C', toolkit::ssCtrl);
+        c.KeyUp('C', toolkit::ssCtrl);
+    });
+    ASSERT_TRUE(widgets_->ClipboardImage().has_value());
+    const toolkit::PixelImage& image = *widgets_->ClipboardImage();
+    EXPECT_EQ(Differences(Image{image.width, image.height, image.pixels}, PaintAreaShown()), 0);
+}
+
+#endif
+
+} // namespace
