@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "picture_file.h"
 
+#if BURNING_SHIP_PNG_FILES
 #include "pngfile/png_writer.h"
+#endif
 
 #include <cstdlib>
 #include <exception>
@@ -100,6 +102,11 @@ void SavePicture(const fs::path& path, const toolkit::PixelImage& picture)
     if (picture.width <= 0 || picture.height <= 0) {
         throw std::runtime_error("Cannot save " + path.string() + ": the paint area is not shown");
     }
+#if !BURNING_SHIP_PNG_FILES
+    // The Windows build has no PNG writer yet.
+    throw std::runtime_error("Cannot save " + path.string() +
+                             ": this build of the program writes no PNG files");
+#else
     fs::path partial = path;
     partial += ".part";
     try {
@@ -111,4 +118,5 @@ void SavePicture(const fs::path& path, const toolkit::PixelImage& picture)
         fs::remove(partial, ignored);
         throw std::runtime_error("Cannot save " + path.string() + ": " + error.what());
     }
+#endif
 }
