@@ -397,7 +397,12 @@ std::string ViewNumberText(fractal::ViewNumber value)
     if (parts.exponent >= 0) {
         exact = exact.Shifted(parts.exponent);
     } else {
-        for (int i = 0; i < -parts.exponent; ++i) {
+        constexpr std::uint32_t kFiveTo13 = 1220703125;
+        int fives = -parts.exponent;
+        for (; fives >= 13; fives -= 13) {
+            exact.MultiplyAdd(kFiveTo13, 0);
+        }
+        for (; fives > 0; --fives) {
             exact.MultiplyAdd(5, 0);
         }
         exponent = parts.exponent;
