@@ -242,10 +242,12 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
 std::string RenderUsage()
 {
     const WindowLayout& window = MainWindowLayout();
-    return "Usage: burning-ship-render [--client WIDTHxHEIGHT] [--full-grid] [--threads N] "
-           "OUT.png\n"
+    return "Usage: burning-ship-render [--client WIDTHxHEIGHT] [--full-grid] [--threads N]\n"
+           "         [--size WIDTHxHEIGHT] [--scale S] [--origin X,Y] [--steps N]\n"
+           "         [--from SAVED.png] OUT.png|-\n"
            "\n"
-           "Writes the Burning Ship picture that the program's button draws, as an RGB PNG file.\n"
+           "Writes the Burning Ship picture that the program's button draws, or any view of it,\n"
+           "as an RGB PNG file.\n"
            "\n"
            "  --client WIDTHxHEIGHT  the window's client size that the picture is drawn for,\n"
            "                         each side 1 to 100000 (default " +
@@ -255,13 +257,23 @@ std::string RenderUsage()
            "                         than the " +
            std::to_string(window.paintWidth) + " x " + std::to_string(window.paintHeight) +
            " paint area that the window shows\n"
+           "  --size WIDTHxHEIGHT    exactly that picture, every pixel a grid point, the grid\n"
+           "                         centre at (W/2, H/2); not with --client or --full-grid\n"
+           "  --scale S              plane units a pixel, more than 0 (default 0.005)\n"
+           "  --origin X,Y           the point at the grid centre (default -0.2,-0.3)\n"
+           "  --steps N              the most steps of a point, 1 to 1048576 (default 30)\n"
+           "  --from SAVED.png       the view and the sizes of a picture that the program or\n"
+           "                         the render saved; the options above replace their part\n"
            "  --threads N            draw and compress on N threads, 1 to " +
            std::to_string(kMostThreads) +
            " (default: one\n"
            "                         per CPU the command may use); the same file for any N\n"
            "  -h, --help             show this help and exit\n"
            "\n"
+           "Numbers are decimals (-1.76, 5e-5), each read to the nearest 80-bit extended value.\n"
+           "The file holds its view as text chunks, which --from reads back exactly.\n"
            "OUT.png appears only when complete, and replaces an old one at once; a symbolic link\n"
-           "OUT.png stays, and the file it names is written. Each option may be given once.\n"
+           "OUT.png stays, and the file it names is written; - writes to standard output.\n"
+           "Each option may be given once.\n"
            "Exit status: 0 written, 1 not written, 2 bad command line.\n";
 }
