@@ -47,7 +47,7 @@ struct Reading {
 void OnError(png_struct* png, const char* message)
 {
     auto* reading = static_cast<Reading*>(png_get_error_ptr(png));
-    std::snprintf(reading->message, sizeof reading->message, "%s", message);
+    (void)std::snprintf(reading->message, sizeof reading->message, "%s", message);
     png_longjmp(png, 1);
 }
 

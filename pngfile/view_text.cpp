@@ -45,9 +45,10 @@ public:
     std::uint32_t Divide(std::uint32_t divisor)
     {
         std::uint64_t remainder = 0;
-        for (auto limb = limbs_.rbegin(); limb != limbs_.rend(); ++limb) {
-            const std::uint64_t current = (remainder << 32U) | *limb;
-            *limb = static_cast<std::uint32_t>(current / divisor);
+        // From the top limb down.
+        for (std::size_t i = limbs_.size(); i-- > 0;) {
+            const std::uint64_t current = (remainder << 32U) | limbs_[i];
+            limbs_[i] = static_cast<std::uint32_t>(current / divisor);
             remainder = current % divisor;
         }
         Trim();

@@ -204,7 +204,7 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
             options.fullGridGiven = true;
             continue;
         }
-        const auto option =
+        const auto* const option =
             std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                          [argument](const ValueOption& known) {
                              return argument == known.name ||

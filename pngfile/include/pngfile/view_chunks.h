@@ -27,7 +27,7 @@ inline constexpr std::string_view kClientSizeKeyword = "Burning Ship client size
 inline constexpr int kLargestClientSide = 100000;
 
 struct SavedView {
-    fractal::View view;
+    fractal::View view = fractal::ButtonView();
     int clientWidth = 0;
     int clientHeight = 0;
 };
