@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace pngfile {
 
@@ -137,7 +138,8 @@ void BandCompressor::Run(int flush)
     }
 }
 
-BandWriter::BandWriter(int width, int height, Deflate settings, Sink sink)
+BandWriter::BandWriter(int width, int height, Deflate settings, Sink sink,
+                       std::span<const TextChunk> text)
     : height_(height), rowBytes_(1 + (3 * static_cast<std::size_t>(std::max(width, 0)))),
       sink_(std::move(sink))
 {
@@ -163,8 +165,15 @@ BandWriter::BandWriter(int width, int height, Deflate settings, Sink sink)
     PutBigEndian(header.data() + 4, static_cast<std::uint32_t>(height));
     header[8] = 8; // bits a channel
     header[9] = 2; // RGB; compression, filter method and interlace 0: deflate, the five, none
+    std::vector<std::vector<std::uint8_t>> texts;
+    for (const TextChunk& chunk : text) {
+        texts.push_back(TextChunkData(chunk));
+    }
     sink_(kSignature);
     SendChunk("IHDR", {}, header);
+    for (const std::vector<std::uint8_t>& data : texts) {
+        SendChunk("tEXt", {}, data);
+    }
 }
 
 void BandWriter::Write(std::span<const std::uint8_t> bytes, std::uint32_t adler, int rows)

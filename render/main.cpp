@@ -6,6 +6,7 @@
 #include "picture_rows.h"
 #include "render_options.h"
 #include "render_png.h"
+#include "render_view.h"
 #include "toolkit/standard_streams.h"
 
 #include <unistd.h>
@@ -25,8 +26,9 @@ constexpr std::string_view kName = "burning-ship-render";
 
 int Render(const RenderOptions& options)
 {
-    const PictureLayout layout = LayoutFor(options.clientWidth, options.clientHeight, options.area);
-    OutputFile file = OutputFile::Beside(options.output);
+    const PictureLayout layout = PictureFor(options);
+    OutputFile file = options.output == kStandardOutput ? OutputFile::StandardOutput()
+                                                        : OutputFile::Beside(options.output);
     WritePicturePng(layout, file, options.threads > 0 ? options.threads : parallel::UsableCpus());
     return 0;
 }

@@ -265,11 +265,25 @@ OutputFile::OutputFile(std::filesystem::path target, std::filesystem::path desti
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : target_(std::move(other.target_)), destination_(std::move(other.destination_)),
       temporary_(std::move(other.temporary_)), fd_(std::exchange(other.fd_, -1)),
-      committed_(std::exchange(other.committed_, true))
+      committed_(std::exchange(other.committed_, true)), standardOutput_(other.standardOutput_)
 {}
+
+OutputFile OutputFile::StandardOutput()
+{
+    if (isatty(STDOUT_FILENO) == 1) {
+        throw OutputError("will not write a PNG file to a terminal: redirect standard output, or "
+                          "name a file");
+    }
+    OutputFile file("standard output", "standard output", {}, STDOUT_FILENO);
+    file.standardOutput_ = true;
+    return file;
+}
 
 OutputFile::~OutputFile()
 {
+    if (standardOutput_) {
+        return;
+    }
     if (fd_ >= 0) {
         (void)close(fd_); // an unnamed file is gone with its last descriptor
     }
@@ -283,7 +297,9 @@ OutputFile::~OutputFile()
 void OutputFile::Fail(const std::string& what) const
 {
     const int error = errno;
-    throw OutputError("cannot " + what + " " + Quoted(target_) + ": " + Reason(error));
+    throw OutputError("cannot " + what + " " +
+                      (standardOutput_ ? target_.string() : Quoted(target_)) + ": " +
+                      Reason(error));
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes)
@@ -305,6 +321,10 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes)
 
 void OutputFile::Commit()
 {
+    if (standardOutput_) {
+        committed_ = true;
+        return;
+    }
     if (fsync(fd_) != 0) {
         Fail("write");
     }

@@ -34,6 +34,10 @@ public:
     [[nodiscard]] static OutputFile Beside(const std::filesystem::path& target,
                                            TemporaryName name = TemporaryName::WhereNeeded);
 
+    // Standard output, as it is: written as it comes, nothing to put in place. Throws OutputError
+    // when it is a terminal, which a PNG would only garble.
+    [[nodiscard]] static OutputFile StandardOutput();
+
     // Takes over fd, open for writing on temporary, a named file beside target that a failure
     // removes.
     OutputFile(const std::filesystem::path& target, std::filesystem::path temporary, int fd);
@@ -64,4 +68,5 @@ private:
     std::filesystem::path temporary_;
     int fd_;
     bool committed_ = false;
+    bool standardOutput_ = false; // fd_ is the process's, never closed here
 };

@@ -10,35 +10,55 @@
 
 namespace {
 
-// The colour of a count as its bytes R, G, B.
-std::array<std::uint8_t, 3> ColourOf(std::size_t count)
+// The colour of a shade as its bytes R, G, B: the red of every count with that shade.
+constexpr std::array<std::uint8_t, 3> ColourOf(std::size_t shade)
 {
-    const fractal::Rgb colour = fractal::kPalette.at(count).value_or(fractal::Rgb{});
-    return {colour.red, colour.green, colour.blue};
+    return {static_cast<std::uint8_t>(shade * 50 % 256), 0, 0};
 }
+
+// The button's palette is these shades, black at its cap included: one rule for every view.
+static_assert([] {
+    for (std::size_t k = 0; k < fractal::kPalette.size(); ++k) {
+        const fractal::Rgb colour = fractal::kPalette.at(k).value_or(fractal::Rgb{});
+        const std::size_t shade = k < fractal::kStepCap ? k % PictureRows::kShades : 0;
+        if (ColourOf(shade) != std::array<std::uint8_t, 3>{colour.red, colour.green, colour.blue}) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 } // namespace
 
-PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area)
+PictureLayout ImageLayout(int width, int height, int clientWidth, int clientHeight)
 {
     PictureLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.clientWidth = clientWidth;
+    layout.clientHeight = clientHeight;
     layout.halfWidth = clientWidth / 2;
     layout.halfHeight = clientHeight / 2;
-    const int gridWidth = 2 * layout.halfWidth + 1;
-    const int gridHeight = 2 * layout.halfHeight + 1;
-    const bool full = area == PictureArea::FullGrid;
-    layout.width = full ? gridWidth : MainWindowLayout().paintWidth;
-    layout.height = full ? gridHeight : MainWindowLayout().paintHeight;
-    layout.gridRight = std::min(gridWidth, layout.width);
-    layout.gridBottom = std::min(gridHeight, layout.height);
+    layout.gridRight = std::min(2 * layout.halfWidth + 1, width);
+    layout.gridBottom = std::min(2 * layout.halfHeight + 1, height);
     return layout;
 }
 
+PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area)
+{
+    if (area == PictureArea::FullGrid) {
+        return ImageLayout(2 * (clientWidth / 2) + 1, 2 * (clientHeight / 2) + 1, clientWidth,
+                           clientHeight);
+    }
+    return ImageLayout(MainWindowLayout().paintWidth, MainWindowLayout().paintHeight, clientWidth,
+                       clientHeight);
+}
+
 PictureRows::PictureRows(const PictureLayout& layout)
-    : layout_(layout), counts_(static_cast<std::size_t>(layout.width), fractal::kStepCap)
+    : layout_(layout), shades_(static_cast<std::size_t>(layout.width), 0)
 {
     if (layout.gridRight > 0) {
-        grid_.emplace(-layout.halfWidth, layout.gridRight - 1 - layout.halfWidth);
+        grid_.emplace(layout.view, -layout.halfWidth, layout.gridRight - 1 - layout.halfWidth);
     }
     for (std::size_t left = 0; left < kShades; ++left) {
         for (std::size_t right = 0; right < kShades; ++right) {
@@ -57,7 +77,7 @@ PictureRows::PictureRows(const PictureLayout& layout)
 
 std::size_t PictureRows::PngRowBytes() const
 {
-    return 1 + (3 * counts_.size());
+    return 1 + (3 * shades_.size());
 }
 
 void PictureRows::PngRow(int y, std::span<std::uint8_t> out)
@@ -66,27 +86,29 @@ void PictureRows::PngRow(int y, std::span<std::uint8_t> out)
         throw std::invalid_argument("a PNG row of the wrong size");
     }
     if (grid_ && y < layout_.gridBottom) {
-        const std::span<const std::uint8_t> grid = grid_->Row(y - layout_.halfHeight);
-        std::copy(grid.begin(), grid.end(), counts_.begin());
+        const std::span<const fractal::StepCount> grid = grid_->Row(y - layout_.halfHeight);
+        const auto cap = static_cast<fractal::StepCount>(layout_.view.stepCap);
+        std::transform(grid.begin(), grid.end(), shades_.begin(), [cap](fractal::StepCount count) {
+            return static_cast<std::uint8_t>(count < cap ? count % kShades : 0);
+        });
     } else {
-        std::fill(counts_.begin(), counts_.end(), fractal::kStepCap);
+        std::fill(shades_.begin(), shades_.end(), 0);
     }
     constexpr std::uint8_t kSub = 1;
     out[0] = kSub;
-    if (counts_.empty()) {
+    if (shades_.empty()) {
         return;
     }
     // Left of the first pixel, PNG counts black.
-    std::size_t left = fractal::kStepCap;
+    std::size_t left = 0;
     std::uint8_t* pixel = out.data() + 1;
-    const std::size_t last = counts_.size() - 1;
+    const std::size_t last = shades_.size() - 1;
     for (std::size_t x = 0; x < last; ++x) {
-        const std::size_t count = std::min<std::size_t>(counts_[x], kShades - 1);
+        const std::size_t shade = shades_[x];
         // Four bytes where three are the pixel's: the fourth is the next pixel's to overwrite.
-        std::memcpy(pixel, &difference_[left][count], 4);
+        std::memcpy(pixel, &difference_[left][shade], 4);
         pixel += 3;
-        left = count;
+        left = shade;
     }
-    const std::size_t count = std::min<std::size_t>(counts_[last], kShades - 1);
-    std::memcpy(pixel, &difference_[left][count], 3);
+    std::memcpy(pixel, &difference_[left][shades_[last]], 3);
 }

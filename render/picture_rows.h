@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The image that the render writes, a row at a time: the paint area as a click leaves it, or the
-// whole grid of the picture's points, for a given client size of the window.
+// The image that the render writes, a row at a time: the paint area as a click leaves it, the
+// whole grid of the picture's points, for a given client size of the window, or a picture of any
+// size; of the button's view or any other.
 #pragma once
 
-#include "fractal/burning_ship.h"
-#include "fractal/escape_rows.h"
+#include "fractal/step_cap.h"
+#include "fractal/view.h"
+#include "fractal/view_rows.h"
 
 #include <array>
 #include <cstdint>
@@ -30,9 +32,19 @@ struct PictureLayout {
     // The image columns and rows that show grid points: [0, gridRight) x [0, gridBottom).
     int gridRight = 0;
     int gridBottom = 0;
+    // The client size whose halves are the grid centre, as the file's text records it.
+    int clientWidth = 0;
+    int clientHeight = 0;
+    fractal::View view = fractal::ButtonView();
 };
 
 [[nodiscard]] PictureLayout LayoutFor(int clientWidth, int clientHeight, PictureArea area);
+
+// An image of width x height whose grid centre is at half the client size, its grid
+// (2 * (clientWidth / 2) + 1) x (2 * (clientHeight / 2) + 1) from the top-left corner and black
+// beyond: each of the above, and a picture every pixel of which is a grid point, whose client
+// size is its own.
+[[nodiscard]] PictureLayout ImageLayout(int width, int height, int clientWidth, int clientHeight);
 
 // The rows of one layout for one thread: each thread that draws rows has its own.
 class PictureRows {
@@ -48,14 +60,15 @@ public:
     // shade becomes a run of zeros. Call it under fractal::ExtendedPrecision.
     void PngRow(int y, std::span<std::uint8_t> out);
 
-private:
-    // Escape counts 0 to kStepCap: the last is black, as are the pixels beyond the grid.
-    static constexpr std::size_t kShades = fractal::kPalette.size();
+    // The picture's shades: red (k * 50) mod 256 for a count k below the step cap repeats every
+    // 128 steps, and black, a count at the cap, is shade 0's.
+    static constexpr std::size_t kShades = 128;
 
+private:
     PictureLayout layout_;
-    std::optional<fractal::EscapeRows> grid_; // the kernel that the window's click uses
-    std::vector<std::uint8_t> counts_;        // the row's counts, black beyond the grid
-    // The Sub-filtered bytes of a pixel of count [right] after one of count [left], as R, G, B
+    std::optional<fractal::ViewRows> grid_;
+    std::vector<std::uint8_t> shades_; // the row's shades, black beyond the grid
+    // The Sub-filtered bytes of a pixel of shade [right] after one of shade [left], as R, G, B
     // and a spare byte.
     std::array<std::array<std::uint32_t, kShades>, kShades> difference_{};
 };

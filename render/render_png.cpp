@@ -4,6 +4,7 @@
 #include "fractal/extended_precision.h"
 #include "parallel/pool.h"
 #include "pngfile/band_writer.h"
+#include "pngfile/view_chunks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -69,8 +70,10 @@ public:
         : layout_(layout), bandRows_(BandRows(1 + (3 * static_cast<std::size_t>(layout.width)))),
           bands_((layout.height + bandRows_ - 1) / bandRows_),
           slots_(static_cast<std::size_t>(kBandsInFlightPerThread * std::min(threads, bands_))),
-          png_(layout.width, layout.height, kDeflate,
-               [&file](std::span<const std::uint8_t> bytes) { file.Write(bytes); }),
+          png_(
+              layout.width, layout.height, kDeflate,
+              [&file](std::span<const std::uint8_t> bytes) { file.Write(bytes); },
+              pngfile::ViewChunks({layout.view, layout.clientWidth, layout.clientHeight})),
           first_(std::in_place, layout), window_(static_cast<int>(slots_.size()))
     {
         slots_.front().bytes.reserve(first_->compressor.MostBytes(

@@ -129,13 +129,57 @@ TEST(RenderOptions, RefusesWhatItDoesNotKnowOrCannotUse)
 {
     EXPECT_NE(Refusal({"--colour", "out.png"}).find("unknown option \"--colour\""),
               std::string::npos);
-    EXPECT_NE(Refusal({"-"}).find("unknown option \"-\""), std::string::npos);
+    EXPECT_NE(Refusal({"-x", "out.png"}).find("unknown option \"-x\""), std::string::npos);
     EXPECT_NE(Refusal({}).find("no output file"), std::string::npos);
     EXPECT_NE(Refusal({"--full-grid"}).find("no output file"), std::string::npos);
     EXPECT_NE(Refusal({"out.png", "--client"}).find("--client needs a size"), std::string::npos);
     EXPECT_NE(Refusal({"out.png", "--threads"}).find("--threads needs a count"), std::string::npos);
     EXPECT_NE(Refusal({"a.png", "b.png"}).find("more than one output file"), std::string::npos);
     EXPECT_NE(Refusal({"--", ""}).find("empty"), std::string::npos);
+}
+
+// Each part of the view either way, a negative value as the next argument; "-" is standard output.
+TEST(RenderOptions, TakesTheViewAndASizeEitherWay)
+{
+    const RenderOptions spaced = Parse({"--origin", "-1.76,-0.03", "--scale", "5e-5", "--steps",
+                                        "1048576", "--size", "33x20", "-"});
+    ASSERT_TRUE(spaced.origin && spaced.scale && spaced.steps && spaced.size);
+    EXPECT_EQ(fractal::PartsOf(spaced.origin->first),
+              (fractal::ExtendedParts{true, -63, 0xE147AE147AE147AEU}));
+    EXPECT_EQ(fractal::PartsOf(spaced.origin->second),
+              (fractal::ExtendedParts{true, -69, 0xF5C28F5C28F5C28FU}));
+    EXPECT_EQ(fractal::PartsOf(*spaced.scale),
+              (fractal::ExtendedParts{false, -78, 0xD1B71758E219652CU}));
+    EXPECT_EQ(*spaced.steps, 1048576);
+    EXPECT_EQ(spaced.size->width, 33);
+    EXPECT_EQ(spaced.size->height, 20);
+    EXPECT_EQ(spaced.output, "-");
+    const RenderOptions joined =
+        Parse({"--origin=0,-0.5", "--scale=1e-12", "--steps=1", "--from=a.png", "out.png"});
+    EXPECT_EQ(*joined.steps, 1);
+    EXPECT_EQ(joined.from, "a.png");
+    EXPECT_FALSE(joined.clientGiven) << "the client size is --from's";
+}
+
+TEST(RenderOptions, RefusesBadViewsAndSizesThatCannotHoldTogether)
+{
+    for (const auto& [arguments, says] :
+         std::vector<std::pair<std::vector<std::string_view>, std::string>>{
+             {{"--scale", "-0.005", "out.png"}, "bad --scale \"-0.005\": a scale is more than 0"},
+             {{"--scale", "1e-5000", "out.png"}, "bad --scale \"1e-5000\": it is too small"},
+             {{"--origin", "1;2", "out.png"}, "bad --origin \"1;2\": expected X,Y"},
+             {{"--origin", "1,2,3", "out.png"}, "bad --origin \"1,2,3\": its y: it is not a"},
+             {{"--origin", "nan,0", "out.png"}, "its x: it is not a finite number"},
+             {{"--steps", "1048577", "out.png"}, "the count of steps is more than 1048576"},
+             {{"--steps", "-3", "out.png"}, "the count of steps is not a whole number"},
+             {{"--size", "0x5", "out.png"}, "bad size \"0x5\": the width is 0"},
+             {{"--from", "", "out.png"}, "the --from file name is empty"},
+             {{"out.png", "--origin"}, "--origin needs a point"},
+             {{"--size", "5x5", "--client", "5x5", "out.png"}, "--size and --client do not go"},
+             {{"--full-grid", "--size", "5x5", "out.png"}, "--size and --full-grid do not go"},
+             {{"--steps", "2", "--steps=3", "out.png"}, "--steps is given more than once"}}) {
+        EXPECT_NE(Refusal(arguments).find(says), std::string::npos) << Refusal(arguments);
+    }
 }
 
 // Whichever way it is spelt, an option given twice is refused rather than the last one taken.

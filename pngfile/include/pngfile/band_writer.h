@@ -6,6 +6,8 @@
 // and the checksum of the whole is combined from the bands' own.
 #pragma once
 
+#include "pngfile/text_chunks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,9 +78,11 @@ public:
     // Receives the file's bytes in order; may throw, and the writer's call then throws that.
     using Sink = std::function<void(std::span<const std::uint8_t>)>;
 
-    // Sends the signature and header. Throws std::invalid_argument unless both sides are positive
-    // and a row fits PNG's limits.
-    BandWriter(int width, int height, Deflate settings, Sink sink);
+    // Sends the signature, the header and text, as tEXt chunks before the image data. Throws
+    // std::invalid_argument unless both sides are positive and a row fits PNG's limits, or for
+    // text that PNG does not allow.
+    BandWriter(int width, int height, Deflate settings, Sink sink,
+               std::span<const TextChunk> text = {});
 
     // The bytes of one row as the bands take them: the filter type byte and 3 bytes a pixel.
     [[nodiscard]] std::size_t RowBytes() const { return rowBytes_; }
