@@ -10,23 +10,12 @@
 
 namespace {
 
-// The colour of a shade as its bytes R, G, B: the red of every count with that shade.
+// The colour of a shade as its bytes R, G, B.
 constexpr std::array<std::uint8_t, 3> ColourOf(std::size_t shade)
 {
-    return {static_cast<std::uint8_t>(shade * 50 % 256), 0, 0};
+    const fractal::Rgb colour = fractal::ShadeColour(shade);
+    return {colour.red, colour.green, colour.blue};
 }
-
-// The button's palette is these shades, black at its cap included: one rule for every view.
-static_assert([] {
-    for (std::size_t k = 0; k < fractal::kPalette.size(); ++k) {
-        const fractal::Rgb colour = fractal::kPalette.at(k).value_or(fractal::Rgb{});
-        const std::size_t shade = k < fractal::kStepCap ? k % PictureRows::kShades : 0;
-        if (ColourOf(shade) != std::array<std::uint8_t, 3>{colour.red, colour.green, colour.blue}) {
-            return false;
-        }
-    }
-    return true;
-}());
 
 } // namespace
 
@@ -60,8 +49,8 @@ PictureRows::PictureRows(const PictureLayout& layout)
     if (layout.gridRight > 0) {
         grid_.emplace(layout.view, -layout.halfWidth, layout.gridRight - 1 - layout.halfWidth);
     }
-    for (std::size_t left = 0; left < kShades; ++left) {
-        for (std::size_t right = 0; right < kShades; ++right) {
+    for (std::size_t left = 0; left < fractal::kShades; ++left) {
+        for (std::size_t right = 0; right < fractal::kShades; ++right) {
             const auto from = ColourOf(left);
             const auto to = ColourOf(right);
             std::uint32_t bytes = 0;
@@ -87,10 +76,9 @@ void PictureRows::PngRow(int y, std::span<std::uint8_t> out)
     }
     if (grid_ && y < layout_.gridBottom) {
         const std::span<const fractal::StepCount> grid = grid_->Row(y - layout_.halfHeight);
-        const auto cap = static_cast<fractal::StepCount>(layout_.view.stepCap);
-        std::transform(grid.begin(), grid.end(), shades_.begin(), [cap](fractal::StepCount count) {
-            return static_cast<std::uint8_t>(count < cap ? count % kShades : 0);
-        });
+        const int cap = layout_.view.stepCap;
+        std::transform(grid.begin(), grid.end(), shades_.begin(),
+                       [cap](fractal::StepCount count) { return fractal::ShadeIndex(count, cap); });
     } else {
         std::fill(shades_.begin(), shades_.end(), 0);
     }

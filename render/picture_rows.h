@@ -4,6 +4,7 @@
 // size; of the button's view or any other.
 #pragma once
 
+#include "fractal/burning_ship.h"
 #include "fractal/step_cap.h"
 #include "fractal/view.h"
 #include "fractal/view_rows.h"
@@ -60,15 +61,11 @@ public:
     // shade becomes a run of zeros. Call it under fractal::ExtendedPrecision.
     void PngRow(int y, std::span<std::uint8_t> out);
 
-    // The picture's shades: red (k * 50) mod 256 for a count k below the step cap repeats every
-    // 128 steps, and black, a count at the cap, is shade 0's.
-    static constexpr std::size_t kShades = 128;
-
 private:
     PictureLayout layout_;
     std::optional<fractal::ViewRows> grid_;
     std::vector<std::uint8_t> shades_; // the row's shades, black beyond the grid
     // The Sub-filtered bytes of a pixel of shade [right] after one of shade [left], as R, G, B
     // and a spare byte.
-    std::array<std::array<std::uint32_t, kShades>, kShades> difference_{};
+    std::array<std::array<std::uint32_t, fractal::kShades>, fractal::kShades> difference_{};
 };

@@ -69,7 +69,7 @@ void ToIndices(std::span<const fractal::StepCount> counts, int stepCap,
                std::span<std::uint8_t> indices)
 {
     std::ranges::transform(counts, indices.begin(), [stepCap](fractal::StepCount count) {
-        return ViewColorIndex(count, stepCap);
+        return fractal::ShadeIndex(count, stepCap);
     });
 }
 

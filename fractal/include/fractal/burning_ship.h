@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -32,15 +33,31 @@ struct Rgb {
     std::uint8_t blue = 0;
 };
 
-// The colour the picture gives a point whose orbit took k steps: for a point that escaped
-// (k < kStepCap) a red shade, 50 a step and wrapping at 256; none for one that did not, whose
-// pixel keeps the black it was cleared to.
+// The shades of every picture: a point that escaped after k steps is red (k * 50) mod 256, which
+// repeats every 128 steps (128 * 50 is a multiple of 256), so a count's shade is k mod 128. A point
+// that reached the step cap is black, which is shade 0's colour too.
+inline constexpr std::size_t kShades = 128;
+
+[[nodiscard]] constexpr Rgb ShadeColour(std::size_t shade)
+{
+    return Rgb{static_cast<std::uint8_t>(shade * 50 % 256), 0, 0};
+}
+
+[[nodiscard]] constexpr std::uint8_t ShadeIndex(std::uint32_t count, int stepCap)
+{
+    return count < static_cast<std::uint32_t>(stepCap) ? static_cast<std::uint8_t>(count % kShades)
+                                                       : 0;
+}
+
+// The colour the button's picture gives a point whose orbit took k steps: its shade for a point
+// that escaped (k < kStepCap); none for one that did not, whose pixel keeps the black it was
+// cleared to.
 [[nodiscard]] constexpr std::optional<Rgb> ShadeOf(int k)
 {
     if (k >= kStepCap) {
         return std::nullopt;
     }
-    return Rgb{static_cast<std::uint8_t>(k * 50 % 256), 0, 0};
+    return ShadeColour(static_cast<std::size_t>(k) % kShades);
 }
 
 // The picture's palette: the colour of each count an orbit can take, 0 to kStepCap, as ShadeOf
