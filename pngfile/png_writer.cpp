@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pngfile {
 
@@ -21,6 +22,8 @@ struct Header {
     int height;
     int colourType;
     int level;
+    const png_text* text; // copied by libpng
+    int textCount;
 };
 
 // libpng reports an error by a longjmp back to the setjmp here. Nothing between the two may own
@@ -45,6 +48,9 @@ void WriteHeader(png_struct* png, png_info* info, const void* data)
     png_set_compression_level(png, header->level);
     // The pictures' long runs of one shade compress well unfiltered; trying filters costs time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (header->textCount > 0) {
+        png_set_text(png, info, header->text, header->textCount);
+    }
     png_write_info(png, info);
 }
 
@@ -60,11 +66,27 @@ void WriteEnd(png_struct* png, png_info* /*info*/, const void* /*data*/)
 
 } // namespace
 
-RowWriter::RowWriter(int width, int height, Channels channels, Sink sink, int level)
+RowWriter::RowWriter(int width, int height, Channels channels, Sink sink, int level,
+                     std::span<const TextChunk> text)
     : width_(width), height_(height), channels_(channels), sink_(std::move(sink))
 {
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument("a PNG needs a positive width and height");
+    }
+    // libpng's text entries point into the chunks, which outlive the header's writing; each is
+    // checked first, as libpng would only warn and leave it out.
+    std::vector<png_text> entries;
+    for (const TextChunk& chunk : text) {
+        (void)TextChunkData(chunk);
+        png_text entry{};
+        entry.compression = PNG_TEXT_COMPRESSION_NONE;
+        // libpng takes char* but only reads them.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+        entry.key = const_cast<char*>(chunk.keyword.c_str());
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+        entry.text = const_cast<char*>(chunk.text.c_str());
+        entry.text_length = chunk.text.size();
+        entries.push_back(entry);
     }
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
     if (png_ != nullptr) {
@@ -78,9 +100,12 @@ RowWriter::RowWriter(int width, int height, Channels channels, Sink sink, int le
     const std::size_t bytesPerPixel = channels == Channels::Rgba ? 4 : 3;
     row_.resize(static_cast<std::size_t>(width) * bytesPerPixel);
     pending_.reserve(kSendBytes);
-    const Header header{width, height,
+    const Header header{width,
+                        height,
                         channels == Channels::Rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                        level};
+                        level,
+                        entries.data(),
+                        static_cast<int>(entries.size())};
     try {
         Guarded(WriteHeader, &header);
     } catch (...) {
@@ -192,7 +217,8 @@ void RowWriter::OnFlush(png_struct_def* /*png*/)
 }
 
 void WritePng(const std::filesystem::path& path, int width, int height,
-              std::span<const std::uint32_t> pixels, Channels channels, int level)
+              std::span<const std::uint32_t> pixels, Channels channels, int level,
+              std::span<const TextChunk> text)
 {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
@@ -208,7 +234,7 @@ void WritePng(const std::filesystem::path& path, int width, int height,
             throw std::runtime_error("cannot write " + path.string());
         }
     };
-    RowWriter png(width, height, channels, write, level);
+    RowWriter png(width, height, channels, write, level, text);
     const auto rowPixels = static_cast<std::size_t>(width);
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
         png.WriteRow(pixels.subspan(y * rowPixels, rowPixels));

@@ -253,9 +253,8 @@ void TForm1::SaveShownPicture()
     } else {
         path = FreePictureName(PicturesFolder());
     }
-    // TODO: the view as text chunks, once the PNG writer takes them.
     try {
-        SavePicture(path, picture);
+        SavePicture(path, picture, view_, ClientWidth(), ClientHeight());
         Label1->SetCaption("Saved " + path.string());
     } catch (const std::runtime_error& error) {
         Label1->SetCaption(error.what());

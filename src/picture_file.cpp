@@ -3,6 +3,7 @@
 
 #if BURNING_SHIP_PNG_FILES
 #include "pngfile/png_writer.h"
+#include "pngfile/view_chunks.h"
 #endif
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -97,21 +99,27 @@ fs::path FreePictureName(const fs::path& folder)
     }
 }
 
-void SavePicture(const fs::path& path, const toolkit::PixelImage& picture)
+void SavePicture(const fs::path& path, const toolkit::PixelImage& picture,
+                 const fractal::View& view, int clientWidth, int clientHeight)
 {
     if (picture.width <= 0 || picture.height <= 0) {
         throw std::runtime_error("Cannot save " + path.string() + ": the paint area is not shown");
     }
 #if !BURNING_SHIP_PNG_FILES
     // The Windows build has no PNG writer yet.
+    (void)view;
+    (void)clientWidth;
+    (void)clientHeight;
     throw std::runtime_error("Cannot save " + path.string() +
                              ": this build of the program writes no PNG files");
 #else
     fs::path partial = path;
     partial += ".part";
     try {
+        const std::vector<pngfile::TextChunk> chunks =
+            pngfile::ViewChunks({view, clientWidth, clientHeight});
         pngfile::WritePng(partial, picture.width, picture.height, std::span(picture.pixels),
-                          pngfile::Channels::Rgb);
+                          pngfile::Channels::Rgb, 6, chunks);
         fs::rename(partial, path);
     } catch (const std::exception& error) {
         std::error_code ignored;

@@ -3,6 +3,7 @@
 // that a save that fails leaves whatever was at the path untouched.
 #pragma once
 
+#include "fractal/view.h"
 #include "toolkit/pixel_image.h"
 
 #include <filesystem>
@@ -16,9 +17,12 @@
 // folder/burning-ship-<n>.png with the least n from 1 that names no file yet.
 [[nodiscard]] std::filesystem::path FreePictureName(const std::filesystem::path& folder);
 
-// The picture as an RGB PNG at path: written beside it under another name, then renamed over it.
-// Throws std::runtime_error naming the path and the reason when it cannot be written.
-void SavePicture(const std::filesystem::path& path, const toolkit::PixelImage& picture);
+// The picture of view at a client size as an RGB PNG at path, the view and the client size in its
+// text chunks so that the render can draw it again: written beside it under another name, then
+// renamed over it. Throws std::runtime_error naming the path and the reason when it cannot be
+// written.
+void SavePicture(const std::filesystem::path& path, const toolkit::PixelImage& picture,
+                 const fractal::View& view, int clientWidth, int clientHeight);
 
 // The value of a user-dirs.dirs line for key (XDG_PICTURES_DIR="$HOME/Pictures"), $HOME expanded;
 // empty when the text has none.

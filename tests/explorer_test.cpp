@@ -5,6 +5,8 @@
 // abandoned for a new one.
 #include "main_window_fixture.h"
 #include "png_reader.h"
+#include "pngfile/text_chunks.h"
+#include "pngfile/view_chunks.h"
 #include "toolkit/drawn/drawn_controls.h"
 #include "view_reference.h"
 
@@ -336,6 +338,11 @@ TEST_F(ExplorerSaveTest, SavesWhereTheDialogSaysAndNothingOnCancel)
     SaveKey();
     ExpectFileIsPicture(path);
     EXPECT_NE(form_->Label1->Caption().find(path.string()), std::string::npos);
+    // The view and the client size go with the picture, for the render to draw it again.
+    const pngfile::SavedView saved = pngfile::ViewOfChunks(pngfile::ReadPngHead(path).text);
+    EXPECT_TRUE(fractal::SameView(saved.view, form_->CurrentView()));
+    EXPECT_EQ(saved.clientWidth, form_->ClientWidth());
+    EXPECT_EQ(saved.clientHeight, form_->ClientHeight());
 }
 
 TEST_F(ExplorerSaveTest, WithoutADialogSavesTheNextFreeNameInThePicturesFolder)

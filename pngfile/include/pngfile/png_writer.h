@@ -3,6 +3,8 @@
 // row and the compressor's state whatever the height, or a whole image at once.
 #pragma once
 
+#include "pngfile/text_chunks.h"
+
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -34,9 +36,11 @@ public:
     // then throws that same exception.
     using Sink = std::function<void(std::span<const std::uint8_t>)>;
 
-    // level: zlib's, 0 (none) to 9 (smallest). Throws std::invalid_argument unless both sides are
-    // positive, Error when libpng refuses the header.
-    RowWriter(int width, int height, Channels channels, Sink sink, int level = 6);
+    // level: zlib's, 0 (none) to 9 (smallest); text: tEXt chunks written before the image data.
+    // Throws std::invalid_argument unless both sides are positive and each chunk is one PNG
+    // allows, Error when libpng refuses the header.
+    RowWriter(int width, int height, Channels channels, Sink sink, int level = 6,
+              std::span<const TextChunk> text = {});
     ~RowWriter();
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
@@ -76,10 +80,11 @@ private:
     bool finished_ = false;
 };
 
-// A whole image to path: rows top to bottom, width each, as 0xAARRGGBB; level as for RowWriter.
-// Throws std::invalid_argument when the pixels do not fill the sides, std::runtime_error when the
-// file cannot be written.
+// A whole image to path: rows top to bottom, width each, as 0xAARRGGBB; level and text as for
+// RowWriter. Throws std::invalid_argument when the pixels do not fill the sides,
+// std::runtime_error when the file cannot be written.
 void WritePng(const std::filesystem::path& path, int width, int height,
-              std::span<const std::uint32_t> pixels, Channels channels, int level = 6);
+              std::span<const std::uint32_t> pixels, Channels channels, int level = 6,
+              std::span<const TextChunk> text = {});
 
 } // namespace pngfile
