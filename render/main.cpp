@@ -34,10 +34,9 @@ int Render(const RenderOptions& options)
 }
 
 // Straight to the descriptor, so that a failure (a full disk, a closed pipe) has its reason.
-int PrintHelp()
+int PrintAnswer(const std::string& answer, std::string_view what)
 {
-    const std::string usage = RenderUsage();
-    std::string_view rest = usage;
+    std::string_view rest = answer;
     while (!rest.empty()) {
         const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
         if (written < 0 && errno == EINTR) {
@@ -45,8 +44,8 @@ int PrintHelp()
         }
         if (written <= 0) {
             const int error = written == 0 ? ENOSPC : errno;
-            // NOLINTNEXTLINE(concurrency-mt-unsafe): the help comes before any thread starts
-            std::cerr << kName << ": cannot write the help: " << std::strerror(error) << '\n';
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): the answer comes before any thread starts
+            std::cerr << kName << ": cannot write " << what << ": " << std::strerror(error) << '\n';
             return 1;
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
@@ -67,7 +66,11 @@ int main(int argc, char** argv)
     try {
         const RenderOptions options = ParseRenderOptions(arguments);
         if (options.help) {
-            return PrintHelp();
+            return PrintAnswer(RenderUsage(), "the help");
+        }
+        if (options.version) {
+            return PrintAnswer(std::string(kName) + " " + BURNING_SHIP_VERSION + "\n",
+                               "the version");
         }
         return Render(options);
     } catch (const UsageError& error) {

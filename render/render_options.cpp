@@ -176,6 +176,7 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
     RenderOptions options;
     bool optionsEnded = false;
     bool helpSeen = false;
+    bool versionSeen = false;
     std::vector<std::string_view> seen;
     const auto first = [&seen](std::string_view option) {
         if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
@@ -196,6 +197,11 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
         if (argument == "--help" || argument == "-h") {
             RequireFirst(helpSeen, "--help");
             options.help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            RequireFirst(versionSeen, "--version");
+            options.version = true;
             continue;
         }
         if (argument == "--full-grid") {
@@ -226,7 +232,7 @@ RenderOptions ParseRenderOptions(std::span<const std::string_view> arguments)
         }
         TakeValue(options, option->name, arguments[++i]);
     }
-    if (!options.help && options.output.empty()) {
+    if (!options.help && !options.version && options.output.empty()) {
         throw UsageError("no output file given");
     }
     RequireCompatible(options);
@@ -269,6 +275,7 @@ std::string RenderUsage()
            " (default: one\n"
            "                         per CPU the command may use); the same file for any N\n"
            "  -h, --help             show this help and exit\n"
+           "  --version              show the version and exit\n"
            "\n"
            "Numbers are decimals (-1.76, 5e-5), each read to the nearest 80-bit extended value.\n"
            "The file holds its view as text chunks, which --from reads back exactly.\n"

@@ -47,6 +47,7 @@ struct RenderOptions {
     // The threads that draw and compress the rows; 0 for one per CPU the process may use.
     int threads = 0;
     bool help = false;
+    bool version = false;
 };
 
 // A command line that asks for nothing sensible; what() says what is wrong with it.

@@ -39,6 +39,15 @@ TEST(RenderCommand, HelpGoesToStandardOutputWithStatusZero)
         << run.out;
     EXPECT_NE(run.out.find("--full-grid"), std::string::npos);
     EXPECT_NE(run.out.find("--threads N"), std::string::npos);
+    EXPECT_NE(run.out.find("--version"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(RenderCommand, VersionGoesToStandardOutputWithStatusZero)
+{
+    const RenderRun run = RunRender({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "burning-ship-render " BURNING_SHIP_VERSION "\n");
     EXPECT_EQ(run.err, "");
 }
 

@@ -57,10 +57,11 @@ TEST(RenderOptions, DoubleDashEndsTheOptions)
     EXPECT_EQ(Parse({"--", "--full-grid"}).output, "--full-grid");
 }
 
-TEST(RenderOptions, HelpNeedsNoOutputFile)
+TEST(RenderOptions, HelpAndVersionNeedNoOutputFile)
 {
     EXPECT_TRUE(Parse({"--help"}).help);
     EXPECT_TRUE(Parse({"-h"}).help);
+    EXPECT_TRUE(Parse({"--version"}).version);
 }
 
 struct BadSize {
@@ -193,7 +194,8 @@ TEST(RenderOptions, RefusesAnOptionGivenTwice)
              {{"--full-grid", "out.png", "--full-grid"}, "--full-grid"},
              {{"--threads", "2", "out.png", "--threads", "2"}, "--threads"},
              {{"--threads=2", "--threads=3", "out.png"}, "--threads"},
-             {{"--help", "-h"}, "--help"}}) {
+             {{"--help", "-h"}, "--help"},
+             {{"--version", "--version"}, "--version"}}) {
         EXPECT_EQ(Refusal(arguments), option + " is given more than once");
     }
 }
