@@ -67,6 +67,14 @@ void MeasureInMemory(int clicks)
               << " -> " << after << " bytes, growth " << (after - before) / 1024 << " KiB\n";
 }
 
+// Everything the program was sent before has been handled and shown.
+void WaitUntilAnswered(const XTestClient& client, toolkit::Point pixel = {0, 0})
+{
+    if (!client.WaitUntilAnswered(kWindowTimeout, pixel)) {
+        throw std::runtime_error("the program did not answer");
+    }
+}
+
 // Clicks on the real window, its resident size read after the first tenth and after them all.
 void MeasureRealWindow(const char* program, int clicks)
 {
@@ -76,9 +84,7 @@ void MeasureRealWindow(const char* program, int clicks)
     if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
         throw std::runtime_error("the program showed no window");
     }
-    if (!client.WaitUntilAnswered(kWindowTimeout)) {
-        throw std::runtime_error("the program did not answer");
-    }
+    WaitUntilAnswered(client);
     const MainLayout& layout = StoredMainLayout();
     PresentCounter presents(client.Window(), layout.paintArea);
     const toolkit::Point button = layout.ButtonCentre();
@@ -88,17 +94,13 @@ void MeasureRealWindow(const char* program, int clicks)
         client.Click(button.x, button.y);
     }
     presents.WaitForCount(start + first, 60s);
-    if (!client.WaitUntilAnswered(kWindowTimeout)) {
-        throw std::runtime_error("the program did not answer");
-    }
+    WaitUntilAnswered(client);
     const long before = ResidentKiB(process.Pid());
     for (int click = first; click < clicks; ++click) {
         client.Click(button.x, button.y);
     }
     presents.WaitForCount(start + clicks, 120s);
-    if (!client.WaitUntilAnswered(kWindowTimeout)) {
-        throw std::runtime_error("the program did not answer");
-    }
+    WaitUntilAnswered(client);
     const long after = ResidentKiB(process.Pid());
     std::cout << "real window, " << clicks << " clicks: VmRSS after " << first << ": " << before
               << " KiB, after " << clicks << ": " << after << " KiB, growth " << after - before
@@ -115,9 +117,7 @@ void MeasureHugeWindows(const char* program)
     if (client.WaitForWindows(process.Pid(), kWindowTimeout) != 1) {
         throw std::runtime_error("the program showed no window");
     }
-    if (!client.WaitUntilAnswered(kWindowTimeout)) {
-        throw std::runtime_error("the program did not answer");
-    }
+    WaitUntilAnswered(client);
     const MainLayout& layout = StoredMainLayout();
     std::cout << "real window, " << layout.clientWidth << " x " << layout.clientHeight << ": VmRSS "
               << ResidentKiB(process.Pid()) << " KiB" << std::endl;
@@ -137,15 +137,11 @@ void MeasureHugeWindows(const char* program)
         }
         const std::chrono::duration<double, std::milli> resize =
             std::chrono::steady_clock::now() - start;
-        if (!client.WaitUntilAnswered(kWindowTimeout, {side - 1, side - 1})) {
-            throw std::runtime_error("the program did not answer");
-        }
+        WaitUntilAnswered(client, {side - 1, side - 1});
         const long resized = ResidentKiB(process.Pid());
         client.Click(button.x, button.y);
         presents.WaitForCount(before + 2, 60s);
-        if (!client.WaitUntilAnswered(kWindowTimeout)) {
-            throw std::runtime_error("the program did not answer");
-        }
+        WaitUntilAnswered(client);
         std::cout << "real window, " << side << " x " << side << ": resize " << resize.count()
                   << " ms, VmRSS " << resized << " KiB, after a click "
                   << ResidentKiB(process.Pid()) << " KiB" << std::endl;
