@@ -3,6 +3,7 @@
 // each ending in a picture compared pixel for pixel with the picture of the view that the rules
 // give, worked out here in long double one operation at a time; save, copy and a slow drawing
 // abandoned for a new one.
+#include "explorer_model.h"
 #include "main_window_fixture.h"
 #include "png_reader.h"
 #include "pngfile/text_chunks.h"
@@ -32,106 +33,11 @@ constexpr int kClientHeight = 201;
 constexpr int kHalfWidth = kClientWidth / 2;
 constexpr int kHalfHeight = kClientHeight / 2;
 
-struct ModelView {
-    long double scale = 0.005L;
-    long double originX = -0.2L;
-    long double originY = -0.3L;
-    int steps = 30;
-};
+using explorer_model::Action;
+using explorer_model::ModelView;
+using explorer_model::Sequence;
 
-// One input and what it does to the model's view.
-struct Action {
-    enum Kind { Wheel, Drag, Key, Char, Menu } kind;
-    int a = 0; // wheel: notches (+ away); drag: from x; key: code; char: character; menu: item
-    int b = 0; // paint-area pixel x, y of the wheel; drag: from y, to x, to y
-    int c = 0;
-    int d = 0;
-};
-
-void Zoom(ModelView& view, bool in, int gx, int gy)
-{
-    const long double next = in ? view.scale / 2 : view.scale * 2;
-    const long double change = view.scale - next;
-    view.originX = view.originX + gx * change;
-    view.originY = view.originY + gy * change;
-    view.scale = next;
-}
-
-void Drag(ModelView& view, int dx, int dy)
-{
-    view.originX = view.originX - dx * view.scale;
-    view.originY = view.originY - dy * view.scale;
-}
-
-void Apply(ModelView& view, const Action& action)
-{
-    switch (action.kind) {
-    case Action::Wheel:
-        for (int i = 0; i < std::abs(action.a); ++i) {
-            Zoom(view, action.a > 0, action.b - kHalfWidth, action.c - kHalfHeight);
-        }
-        break;
-    case Action::Drag:
-        Drag(view, action.c - action.a, action.d - action.b);
-        break;
-    case Action::Key:
-        if (action.a == toolkit::vkHome || action.a == toolkit::vkReturn) {
-            view = {};
-        } else {
-            const int dx = action.a == toolkit::vkRight  ? -64
-                           : action.a == toolkit::vkLeft ? 64
-                                                         : 0;
-            const int dy = action.a == toolkit::vkDown ? -64 : action.a == toolkit::vkUp ? 64 : 0;
-            Drag(view, dx, dy);
-        }
-        break;
-    case Action::Char:
-    case Action::Menu: {
-        const int item = action.kind == Action::Menu ? action.a
-                         : action.a == '+'           ? 0
-                         : action.a == '-'           ? 1
-                         : action.a == ']'           ? 2
-                                                     : 3;
-        if (item <= 1) {
-            Zoom(view, item == 0, 0, 0);
-        } else if (item == 2) {
-            view.steps = std::min(view.steps * 2, fractal::kMaxStepCap);
-        } else if (item == 3) {
-            view.steps = std::max(view.steps / 2, fractal::kMinStepCap);
-        } else {
-            view = {};
-        }
-        break;
-    }
-    }
-}
-
-// The paint area that the test's client size shows, for the model's view.
-Image ExpectedPicture(const ModelView& view, int width, int height)
-{
-    const fractal::ExtendedPrecision precision;
-    Image image{width, height, {}};
-    for (int y = 0; y < height; ++y) {
-        const auto cy = static_cast<double>((y - kHalfHeight) * view.scale + view.originY);
-        for (int x = 0; x < width; ++x) {
-            const auto cx = static_cast<double>((x - kHalfWidth) * view.scale + view.originX);
-            const int k = view_reference::ModelCount(cx, cy, view.steps);
-            image.pixels.push_back(k < view.steps ? static_cast<std::uint32_t>(k * 50 % 256) << 16U
-                                                  : 0U);
-        }
-    }
-    return image;
-}
-
-struct Sequence {
-    const char* name;
-    std::vector<Action> actions;
-};
-
-void PrintTo(const Sequence& sequence, std::ostream* out)
-{
-    *out << sequence.name;
-}
+constexpr explorer_model::GridCentre kCentre{kHalfWidth, kHalfHeight};
 
 class ExplorerTest : public MainWindowTest {
 protected:
@@ -206,7 +112,8 @@ protected:
     void ExpectPicture(const ModelView& view)
     {
         const Image shown = PaintAreaShown();
-        const Image expected = ExpectedPicture(view, shown.width, shown.height);
+        const Image expected =
+            explorer_model::ExpectedPicture(view, shown.width, shown.height, kCentre);
         EXPECT_EQ(Differences(shown, expected), 0)
             << "scale " << static_cast<double>(view.scale) << " steps " << view.steps;
     }
@@ -216,11 +123,10 @@ class ExplorerSequenceTest : public ExplorerTest, public ::testing::WithParamInt
 
 TEST_P(ExplorerSequenceTest, EndsInThePictureOfTheViewTheRulesGive)
 {
-    ModelView model;
     for (const Action& action : GetParam().actions) {
         Perform(action);
-        Apply(model, action);
     }
+    const ModelView model = explorer_model::ViewAfter(GetParam().actions, kCentre);
     Settle();
     const fractal::View view = form_->CurrentView();
     EXPECT_EQ(view.stepCap, model.steps);

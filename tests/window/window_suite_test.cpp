@@ -5,6 +5,7 @@
 // the Windows program under Wine). Each launcher skips, with its reason, what its platform gives
 // a test no way to do.
 #include "covering_window.h"
+#include "explorer_model.h"
 #include "loaded_main_window.h"
 #include "real_window_fixture.h"
 #include "window_manager.h"
@@ -464,6 +465,119 @@ std::string KeysName(const ::testing::TestParamInfo<std::tuple<Launcher, KeysCas
     return std::get<1>(param.param).name;
 }
 
+// The explorer's inputs as a user gives them, on the real window: each sequence ends in the
+// picture of the view that the rules give, worked out by the tests' own model.
+class ExplorerSuite
+    : public ::testing::WithParamInterface<std::tuple<Launcher, explorer_model::Sequence>>,
+      public LaunchedWindowTest {
+protected:
+    ExplorerSuite() : LaunchedWindowTest(std::get<0>(GetParam())) {}
+
+    // The action at the paint-area pixels it names; keys go where the pointer rests.
+    void Perform(const explorer_model::Action& action)
+    {
+        using explorer_model::Action;
+        const Rect area = Layout().paintArea;
+        const auto at = [&](int x, int y) { return toolkit::Point{area.left + x, area.top + y}; };
+        switch (action.kind) {
+        case Action::Wheel:
+            client_->Turn(action.a, at(action.b, action.c).x, at(action.b, action.c).y);
+            break;
+        case Action::Drag:
+            client_->Drag(at(action.a, action.b), at(action.c, action.d));
+            break;
+        case Action::Key:
+            client_->PressKey(KeyName(action.a));
+            break;
+        case Action::Char:
+            client_->PressKey(action.a == '+'   ? "KP_Add"
+                              : action.a == '-' ? "KP_Subtract"
+                              : action.a == ']' ? "bracketright"
+                                                : "bracketleft");
+            break;
+        case Action::Menu:
+            // Opened by the mouse, the menu has no item chosen: the first Down chooses the first.
+            client_->ClickWith(3, at(40, 40).x, at(40, 40).y);
+            for (int item = 0; item <= action.a; ++item) {
+                client_->PressKey("Down");
+            }
+            client_->PressKey("Return");
+            break;
+        }
+        client_->MovePointer(at(300, 300).x, at(300, 300).y);
+    }
+
+    static const char* KeyName(int key)
+    {
+        switch (key) {
+        case toolkit::vkHome:
+            return "Home";
+        case toolkit::vkLeft:
+            return "Left";
+        case toolkit::vkRight:
+            return "Right";
+        case toolkit::vkUp:
+            return "Up";
+        case toolkit::vkDown:
+            return "Down";
+        default:
+            return "Return";
+        }
+    }
+};
+
+TEST_P(ExplorerSuite, EndsInThePictureOfTheViewTheRulesGive)
+{
+    if (const char* reason = Cannot(Need::Pointer)) {
+        GTEST_SKIP() << reason;
+    }
+    const explorer_model::Sequence& sequence = std::get<1>(GetParam());
+    const int width = Layout().clientWidth;
+    const int height = Layout().clientHeight;
+    const explorer_model::GridCentre centre{width / 2, height / 2};
+    Start();
+    ExpectFace();
+    const Rect area = Layout().paintArea;
+    client_->MovePointer(area.left + 300, area.top + 300);
+    for (const explorer_model::Action& action : sequence.actions) {
+        Perform(action);
+    }
+    const Image expected = explorer_model::ExpectedPicture(
+        explorer_model::ViewAfter(sequence.actions, centre), area.Width(), area.Height(), centre);
+    const Capture shown = WaitForShown(ShownPaintArea(width, height), [&](const Capture& c) {
+        return Differences(c, expected) == 0;
+    });
+    EXPECT_EQ(Differences(shown, expected), 0) << sequence.name;
+}
+
+std::string
+SequenceName(const ::testing::TestParamInfo<std::tuple<Launcher, explorer_model::Sequence>>& param)
+{
+    return std::get<1>(param.param).name;
+}
+
+using Act = explorer_model::Action;
+
+// In paint-area pixels of 816 x 632, the grid centre at (432, 343).
+const explorer_model::Sequence kSequences[] = {
+    {"WheelInAndOutAtCorners",
+     {Act{Act::Wheel, 1, 0, 0}, Act{Act::Wheel, 1, 815, 631}, Act{Act::Wheel, -1, 407, 300}}},
+    {"OddDrags", {Act{Act::Drag, 100, 50, 237, 73}, Act{Act::Drag, 10, 600, 13, 401}}},
+    {"ZoomDragAndArrows",
+     {Act{Act::Wheel, 3, 600, 100}, Act{Act::Drag, 20, 20, 81, 97}, Act{Act::Key, toolkit::vkRight},
+      Act{Act::Key, toolkit::vkDown}, Act{Act::Key, toolkit::vkLeft}}},
+    {"KeypadZoomAndMoreSteps",
+     {Act{Act::Char, '+'}, Act{Act::Char, '+'}, Act{Act::Char, ']'}, Act{Act::Char, ']'},
+      Act{Act::Char, '-'}}},
+    {"FewerSteps", {Act{Act::Char, '['}, Act{Act::Char, '['}}},
+    {"HomeAfterExploring",
+     {Act{Act::Wheel, 2, 10, 10}, Act{Act::Char, ']'}, Act{Act::Key, toolkit::vkRight},
+      Act{Act::Key, toolkit::vkHome}}},
+    {"TheButtonAfterExploring",
+     {Act{Act::Drag, 5, 5, 50, 50}, Act{Act::Char, ']'}, Act{Act::Key, toolkit::vkReturn}}},
+    {"MenuZoomInAndMoreSteps", {Act{Act::Menu, 0}, Act{Act::Menu, 2}}},
+};
+
 // Unmapped by another client (as a window manager withdraws it), perhaps resized meanwhile, and
 // mapped again: the next press draws the picture of the size the window has then.
 class RemapSuite : public ::testing::WithParamInterface<std::tuple<Launcher, Remap>>,
@@ -502,6 +616,10 @@ INSTANTIATE_TEST_SUITE_P(X11OnXvfb, RemapSuite,
                          ::testing::Combine(::testing::Values(kX11OnXvfb),
                                             ::testing::ValuesIn(kRemaps)),
                          RemapCaseName);
+INSTANTIATE_TEST_SUITE_P(X11OnXvfb, ExplorerSuite,
+                         ::testing::Combine(::testing::Values(kX11OnXvfb),
+                                            ::testing::ValuesIn(kSequences)),
+                         SequenceName);
 #endif
 #ifdef BURNING_SHIP_QT_PROGRAM
 INSTANTIATE_TEST_SUITE_P(QtOnXvfb, WindowSuite, ::testing::Values(kQtOnXvfb), LauncherName);
@@ -513,6 +631,10 @@ INSTANTIATE_TEST_SUITE_P(QtOnXvfb, RemapSuite,
                          ::testing::Combine(::testing::Values(kQtOnXvfb),
                                             ::testing::ValuesIn(kRemaps)),
                          RemapCaseName);
+INSTANTIATE_TEST_SUITE_P(QtOnXvfb, ExplorerSuite,
+                         ::testing::Combine(::testing::Values(kQtOnXvfb),
+                                            ::testing::ValuesIn(kSequences)),
+                         SequenceName);
 #endif
 #ifdef BURNING_SHIP_WESTON
 INSTANTIATE_TEST_SUITE_P(QtOnWeston, WindowSuite, ::testing::Values(kQtOnWeston, kQtOnWestonForced),
@@ -534,6 +656,10 @@ INSTANTIATE_TEST_SUITE_P(Wine, KeysSuite,
 INSTANTIATE_TEST_SUITE_P(Wine, RemapSuite,
                          ::testing::Combine(::testing::Values(kWine), ::testing::ValuesIn(kRemaps)),
                          RemapCaseName);
+INSTANTIATE_TEST_SUITE_P(Wine, ExplorerSuite,
+                         ::testing::Combine(::testing::Values(kWine),
+                                            ::testing::ValuesIn(kSequences)),
+                         SequenceName);
 #endif
 
 // Without a display the X11 and the Qt programs say which display they could not open.

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -194,6 +195,38 @@ void XTestClient::Hold(int x, int y)
 void XTestClient::Release()
 {
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::ClickWith(unsigned button, int x, int y)
+{
+    MovePointer(x, y);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestClient::Turn(int notches, int x, int y)
+{
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        ClickWith(notches > 0 ? 4 : 5, x, y);
+    }
+}
+
+void XTestClient::Drag(toolkit::Point from, toolkit::Point to)
+{
+    Hold(from.x, from.y);
+    MovePointer((from.x + to.x) / 2, (from.y + to.y) / 2);
+    MovePointer(to.x, to.y);
+    Release();
+}
+
+void XTestClient::PressKeyWith(const char* modifierName, const char* keysymName)
+{
+    const KeyCode modifier = XKeysymToKeycode(display_, XStringToKeysym(modifierName));
+    XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+    PressKey(keysymName);
+    XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
     XSync(display_, False);
 }
 

@@ -52,7 +52,16 @@ public:
     // The first pointer button pressed at (x, y) and held there, then let go where the pointer is.
     void Hold(int x, int y);
     void Release();
+    // A click of another button (3: the right one) at (x, y).
+    void ClickWith(unsigned button, int x, int y);
+    // Notches of the wheel at (x, y): positive away from the user (button 4), negative towards.
+    void Turn(int notches, int x, int y);
+    // The first button pressed at one place, the pointer moved through the middle to the other,
+    // and let go there.
+    void Drag(toolkit::Point from, toolkit::Point to);
     void PressKey(const char* keysymName);
+    // A key pressed while a modifier (a keysym name: "Control_L") is held.
+    void PressKeyWith(const char* modifierName, const char* keysymName);
 
     // The keyboard focus given to the window, or taken from it to no window at all.
     void Focus();
