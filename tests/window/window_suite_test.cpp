@@ -405,6 +405,45 @@ TEST_P(WindowSuite, BurstOfClicksEndsWithTheExactPicture)
     EXPECT_EQ(program_->Wait(20s), 0);
 }
 
+// The most steps there are (30 doubled 16 times reaches the cap of 2^20) over the button's view,
+// whose black interior then takes minutes: the window still answers, and Home abandons the
+// drawing for the button's picture with nothing of the deep one left.
+void RaiseToTheMostSteps(XTestClient& client)
+{
+    for (int press = 0; press < 16; ++press) {
+        client.PressKey("bracketright");
+    }
+}
+
+TEST_P(WindowSuite, SlowViewKeepsAnsweringAndANewActionAbandonsIt)
+{
+    if (const char* reason = Cannot(Need::Keys)) {
+        GTEST_SKIP() << reason;
+    }
+    Start();
+    ExpectFace();
+    client_->MovePointer(Layout().paintArea.left + 300, Layout().paintArea.top + 300);
+    RaiseToTheMostSteps(*client_);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Running());
+    client_->PressKey("Home");
+    ExpectPicture();
+}
+
+TEST_P(WindowSuite, CloseDuringASlowViewEndsWithStatusZero)
+{
+    if (const char* reason = Cannot(Need::Windowing)) {
+        GTEST_SKIP() << reason;
+    }
+    Start();
+    ExpectFace();
+    client_->MovePointer(Layout().paintArea.left + 300, Layout().paintArea.top + 300);
+    RaiseToTheMostSteps(*client_);
+    std::this_thread::sleep_for(1s);
+    RequestClose();
+    EXPECT_EQ(program_->Wait(20s), 0);
+}
+
 std::string LauncherName(const ::testing::TestParamInfo<Launcher>& launcher)
 {
     return launcher.param.name;
