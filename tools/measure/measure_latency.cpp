@@ -4,7 +4,13 @@
 // area's bottom row, on a private X server, over many presses; and the CPU time that the program
 // and the server spend on each. A measurement run by scripts/measure-latency, not a test.
 //
-// Usage: measure-latency [--presses N] [--without-shm] [PROGRAM [ARGUMENT...]]
+// With --while-deep, what is timed instead is how soon the window answers while it draws the
+// deepest view there is (2^20 steps over the button's view, minutes of work): each "press" is an
+// arrow key, which abandons the drawing for another as deep, followed by an exposure of a pixel
+// beside the paint area, timed until the program has drawn it again. Home and the button's
+// picture end the run.
+//
+// Usage: measure-latency [--presses N] [--without-shm] [--while-deep] [PROGRAM [ARGUMENT...]]
 // PROGRAM is any program that shows the stored main window (default: this build's).
 #include "main_layout.h"
 #include "process_stats.h"
@@ -17,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -114,6 +121,7 @@ private:
 struct Options {
     int presses = 50;
     bool withoutShm = false;
+    bool whileDeep = false;
     std::vector<std::string> command;
 };
 
@@ -128,6 +136,10 @@ Options ParseOptions(int argc, char** argv)
             }
             if (name == "--without-shm") {
                 options.withoutShm = true;
+                return true;
+            }
+            if (name == "--while-deep") {
+                options.whileDeep = true;
                 return true;
             }
             return false;
@@ -160,7 +172,16 @@ int Measure(const Options& options)
     const toolkit::Rect area = layout.paintArea;
     DamageWatch damage(client.Window(), {area.left, area.bottom - 1, area.right, area.bottom});
     const toolkit::Point button = layout.ButtonCentre();
-    client.MovePointer(button.x, button.y);
+    if (options.whileDeep) {
+        // Keys go where the pointer rests; 30 steps doubled 16 times is the cap.
+        client.MovePointer(area.left + area.Width() / 2, area.top + area.Height() / 2);
+        for (int key = 0; key < 16; ++key) {
+            client.PressKey("bracketright");
+        }
+        std::this_thread::sleep_for(1s);
+    } else {
+        client.MovePointer(button.x, button.y);
+    }
 
     Display* input = XOpenDisplay(nullptr);
     if (input == nullptr) {
@@ -177,10 +198,21 @@ int Measure(const Options& options)
         const long long programBefore = CpuNanoseconds(program.Pid());
         const long long serverBefore = CpuNanoseconds(server.Pid());
         const auto start = Clock::now();
-        XTestFakeButtonEvent(input, 1, True, CurrentTime);
-        XTestFakeButtonEvent(input, 1, False, CurrentTime);
-        XFlush(input);
-        const std::optional<Clock::time_point> shown = damage.LastOverBottomRow(start);
+        std::optional<Clock::time_point> shown;
+        if (options.whileDeep) {
+            const KeyCode arrow = XKeysymToKeycode(input, press % 2 == 0 ? XK_Left : XK_Right);
+            XTestFakeKeyEvent(input, arrow, True, CurrentTime);
+            XTestFakeKeyEvent(input, arrow, False, CurrentTime);
+            XFlush(input);
+            if (client.WaitUntilAnswered(10s)) {
+                shown = Clock::now();
+            }
+        } else {
+            XTestFakeButtonEvent(input, 1, True, CurrentTime);
+            XTestFakeButtonEvent(input, 1, False, CurrentTime);
+            XFlush(input);
+            shown = damage.LastOverBottomRow(start);
+        }
         if (!shown) {
             throw std::runtime_error("a press showed no picture");
         }
@@ -191,13 +223,19 @@ int Measure(const Options& options)
         }
     }
     XCloseDisplay(input);
+    if (options.whileDeep) {
+        client.PressKey("Home");
+    }
     const bool exact = WaitForPicture(client, layout.clientWidth, layout.clientHeight, 10s) == 0;
 
     std::sort(latencies.begin(), latencies.end());
     const auto count = static_cast<double>(latencies.size());
-    (void)std::printf("%s%s, %d presses: press to the paint area's last row on screen\n",
-                      options.command.front().c_str(), options.withoutShm ? " (no MIT-SHM)" : "",
-                      options.presses);
+    (void)std::printf("%s%s, %d %s\n", options.command.front().c_str(),
+                      options.withoutShm ? " (no MIT-SHM)" : "", options.presses,
+                      options.whileDeep
+                          ? "arrow keys while a view of 2^20 steps draws: key to the answer of an "
+                            "exposure"
+                          : "presses: press to the paint area's last row on screen");
     (void)std::printf(
         "  median %.2f ms, 10th to 90th percentile %.2f to %.2f ms, min %.2f, max %.2f\n",
         Percentile(latencies, 0.5), Percentile(latencies, 0.1), Percentile(latencies, 0.9),
