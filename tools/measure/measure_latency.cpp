@@ -10,7 +10,12 @@
 // beside the paint area, timed until the program has drawn it again. Home and the button's
 // picture end the run.
 //
-// Usage: measure-latency [--presses N] [--without-shm] [--while-deep] [PROGRAM [ARGUMENT...]]
+// With --wheel, the window's client is made 1920 x 1080 and the view brought near the antenna
+// (the button's view zoomed in seven notches about (-1.76, -0.03), 256 steps); each "press" is a
+// wheel notch there, out and in by turns, timed to the last drawing over the paint area.
+//
+// Usage: measure-latency [--presses N] [--without-shm] [--while-deep | --wheel]
+//                        [PROGRAM [ARGUMENT...]]
 // PROGRAM is any program that shows the stored main window (default: this build's).
 #include "main_layout.h"
 #include "process_stats.h"
@@ -53,8 +58,8 @@ constexpr int kWarmUp = 3;
 // taken as it arrives.
 class DamageWatch {
 public:
-    DamageWatch(unsigned long window, const toolkit::Rect& bottomRow)
-        : display_(XOpenDisplay(nullptr)), bottomRow_(bottomRow)
+    DamageWatch(unsigned long window, const toolkit::Rect& watched)
+        : display_(XOpenDisplay(nullptr)), watched_(watched)
     {
         int errorBase = 0;
         if (display_ == nullptr || XDamageQueryExtension(display_, &eventBase_, &errorBase) == 0) {
@@ -79,9 +84,9 @@ public:
         }
     }
 
-    // The time of the last report over the bottom row before the row stays quiet; none when no
+    // The time of the last report over the watched rectangle before it stays quiet; none when no
     // report comes before the timeout.
-    std::optional<Clock::time_point> LastOverBottomRow(Clock::time_point start)
+    std::optional<Clock::time_point> LastOverWatched(Clock::time_point start)
     {
         std::optional<Clock::time_point> last;
         const auto giveUp = start + 10s;
@@ -105,7 +110,7 @@ public:
                 }
                 const XRectangle& put = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
                 const toolkit::Rect rect{put.x, put.y, put.x + put.width, put.y + put.height};
-                if (!rect.Intersect(bottomRow_).IsEmpty()) {
+                if (!rect.Intersect(watched_).IsEmpty()) {
                     last = arrived;
                 }
             }
@@ -114,7 +119,7 @@ public:
 
 private:
     Display* display_;
-    toolkit::Rect bottomRow_;
+    toolkit::Rect watched_;
     int eventBase_ = 0;
 };
 
@@ -122,6 +127,7 @@ struct Options {
     int presses = 50;
     bool withoutShm = false;
     bool whileDeep = false;
+    bool wheel = false;
     std::vector<std::string> command;
 };
 
@@ -142,6 +148,10 @@ Options ParseOptions(int argc, char** argv)
                 options.whileDeep = true;
                 return true;
             }
+            if (name == "--wheel") {
+                options.wheel = true;
+                return true;
+            }
             return false;
         });
     return options;
@@ -158,7 +168,8 @@ int Measure(const Options& options)
     const std::vector<std::string> serverOptions =
         options.withoutShm ? std::vector<std::string>{"-extension", "MIT-SHM"}
                            : std::vector<std::string>{};
-    VirtualXServer server("1280x1024x24", serverOptions);
+    // Room for a client of 1920 x 1080 at the window's place.
+    VirtualXServer server(options.wheel ? "2560x1600x24" : "1280x1024x24", serverOptions);
     ProgramProcess program(options.command);
     XTestClient client;
     if (client.WaitForWindows(program.Pid(), kWindowTimeout) != 1) {
@@ -170,8 +181,32 @@ int Measure(const Options& options)
     }
     const MainLayout& layout = StoredMainLayout();
     const toolkit::Rect area = layout.paintArea;
-    DamageWatch damage(client.Window(), {area.left, area.bottom - 1, area.right, area.bottom});
     const toolkit::Point button = layout.ButtonCentre();
+    int clientWidth = layout.clientWidth;
+    int clientHeight = layout.clientHeight;
+    if (options.wheel) {
+        clientWidth = 1920;
+        clientHeight = 1080;
+        client.Resize(clientWidth, clientHeight);
+        if (!client.WaitUntilAnswered(kWindowTimeout, {clientWidth - 1, clientHeight - 1})) {
+            throw std::runtime_error("the program did not take the client size 1920 x 1080");
+        }
+        // The antenna's point at grid offset (-312, 54) of the button's view, from the grid
+        // centre (960, 540); 30 steps halved five times is 1, then doubled eight times 256.
+        client.MovePointer(area.left + 648, area.top + 594);
+        for (const char* key :
+             {"bracketleft", "bracketleft", "bracketleft", "bracketleft", "bracketleft",
+              "bracketright", "bracketright", "bracketright", "bracketright", "bracketright",
+              "bracketright", "bracketright", "bracketright"}) {
+            client.PressKey(key);
+        }
+        client.Turn(7, area.left + 648, area.top + 594);
+        std::this_thread::sleep_for(1s);
+    }
+    // The wheel's drawing is over once the paint area is quiet; the button's with its last row.
+    DamageWatch damage(
+        client.Window(),
+        options.wheel ? area : toolkit::Rect{area.left, area.bottom - 1, area.right, area.bottom});
     if (options.whileDeep) {
         // Keys go where the pointer rests; 30 steps doubled 16 times is the cap.
         client.MovePointer(area.left + area.Width() / 2, area.top + area.Height() / 2);
@@ -179,7 +214,7 @@ int Measure(const Options& options)
             client.PressKey("bracketright");
         }
         std::this_thread::sleep_for(1s);
-    } else {
+    } else if (!options.wheel) { // the wheel turns where the pointer is
         client.MovePointer(button.x, button.y);
     }
 
@@ -199,7 +234,13 @@ int Measure(const Options& options)
         const long long serverBefore = CpuNanoseconds(server.Pid());
         const auto start = Clock::now();
         std::optional<Clock::time_point> shown;
-        if (options.whileDeep) {
+        if (options.wheel) {
+            const unsigned notch = press % 2 == 0 ? 5 : 4;
+            XTestFakeButtonEvent(input, notch, True, CurrentTime);
+            XTestFakeButtonEvent(input, notch, False, CurrentTime);
+            XFlush(input);
+            shown = damage.LastOverWatched(start);
+        } else if (options.whileDeep) {
             const KeyCode arrow = XKeysymToKeycode(input, press % 2 == 0 ? XK_Left : XK_Right);
             XTestFakeKeyEvent(input, arrow, True, CurrentTime);
             XTestFakeKeyEvent(input, arrow, False, CurrentTime);
@@ -211,7 +252,7 @@ int Measure(const Options& options)
             XTestFakeButtonEvent(input, 1, True, CurrentTime);
             XTestFakeButtonEvent(input, 1, False, CurrentTime);
             XFlush(input);
-            shown = damage.LastOverBottomRow(start);
+            shown = damage.LastOverWatched(start);
         }
         if (!shown) {
             throw std::runtime_error("a press showed no picture");
@@ -223,16 +264,18 @@ int Measure(const Options& options)
         }
     }
     XCloseDisplay(input);
-    if (options.whileDeep) {
+    if (options.whileDeep || options.wheel) {
         client.PressKey("Home");
     }
-    const bool exact = WaitForPicture(client, layout.clientWidth, layout.clientHeight, 10s) == 0;
+    const bool exact = WaitForPicture(client, clientWidth, clientHeight, 10s) == 0;
 
     std::sort(latencies.begin(), latencies.end());
     const auto count = static_cast<double>(latencies.size());
     (void)std::printf("%s%s, %d %s\n", options.command.front().c_str(),
                       options.withoutShm ? " (no MIT-SHM)" : "", options.presses,
-                      options.whileDeep
+                      options.wheel ? "wheel notches near the antenna at 256 steps, client 1920 x "
+                                      "1080: notch to the paint area's last drawing on screen"
+                      : options.whileDeep
                           ? "arrow keys while a view of 2^20 steps draws: key to the answer of an "
                             "exposure"
                           : "presses: press to the paint area's last row on screen");
