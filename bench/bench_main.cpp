@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     }
     const MainWindowInMemory window;
     RegisterClickBenchmarks(window.Form());
-    MedianReport report(RegisterKernelBenchmarks(window.Form()));
+    const std::string reference = RegisterKernelBenchmarks(window.Form());
+    MedianReport report(reference, RegisterViewBenchmarks());
     benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include <string>
+#include <vector>
 
 // "864x687": how a benchmark's name gives its size.
 inline std::string SizeName(int width, int height)
@@ -19,3 +20,13 @@ void RegisterClickBenchmarks(const TForm1& window);
 // The escape counts of the stored client size's grid; returns the name of the reference, the
 // straightforward loop.
 std::string RegisterKernelBenchmarks(const TForm1& window);
+
+// The rows whose names begin with prefix divide the median of reference, not the main one.
+struct RowReference {
+    std::string prefix;
+    std::string reference;
+};
+
+// The explorer's views at 1920 x 1080, each with its own reference: the straightforward loop over
+// the same view.
+std::vector<RowReference> RegisterViewBenchmarks();

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <ostream>
 
-MedianReport::MedianReport(std::string reference)
-    : display_(benchmark::CreateDefaultDisplayReporter()), reference_(std::move(reference))
+MedianReport::MedianReport(std::string reference, std::vector<RowReference> others)
+    : display_(benchmark::CreateDefaultDisplayReporter()), reference_(std::move(reference)),
+      others_(std::move(others))
 {}
 
 bool MedianReport::ReportContext(const Context& context)
@@ -18,7 +19,10 @@ void MedianReport::ReportRuns(const std::vector<Run>& reports)
 {
     display_->ReportRuns(reports);
     for (const Run& run : reports) {
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        // A row run once has no aggregates: its one run is its median.
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        const bool once = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+        if (median || once) {
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             medians_.emplace_back(run.run_name.function_name, seconds * 1e3);
@@ -35,14 +39,29 @@ void MedianReport::Finalize()
     }
 }
 
+const std::string& MedianReport::ReferenceOf(const std::string& name) const
+{
+    for (const RowReference& other : others_) {
+        if (name.starts_with(other.prefix) || name == other.reference) {
+            return other.reference;
+        }
+    }
+    return reference_;
+}
+
 void MedianReport::PrintRatios() const
 {
-    const auto reference =
-        std::find_if(medians_.begin(), medians_.end(),
-                     [this](const auto& median) { return median.first == reference_; });
     std::ostream& out = display_->GetOutputStream();
-    out << "\nMedians of real time; ratio = " << reference_ << " / this\n";
+    out << "\nMedians of real time; ratio = " << reference_ << " / this";
+    for (const RowReference& other : others_) {
+        out << "; " << other.prefix << "*: " << other.reference << " / this";
+    }
+    out << "\n";
     for (const auto& [name, milliseconds] : medians_) {
+        const std::string& referenceName = ReferenceOf(name);
+        const auto reference =
+            std::find_if(medians_.begin(), medians_.end(),
+                         [&](const auto& median) { return median.first == referenceName; });
         char line[160];
         if (reference != medians_.end()) {
             std::snprintf(line, sizeof line, "%-48s %10.3f ms %8.2fx\n", name.c_str(), milliseconds,

@@ -4,6 +4,8 @@
 // benchmark each one ran. JSON and CSV reports stay as Google Benchmark writes them.
 #pragma once
 
+#include "benchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,7 +16,9 @@
 class MedianReport : public benchmark::BenchmarkReporter {
 public:
     // reference: the name of the benchmark that the ratios divide.
-    explicit MedianReport(std::string reference);
+    // reference: the name of the benchmark that the ratios divide; rows named by one of others'
+    // prefixes divide that one's reference instead.
+    explicit MedianReport(std::string reference, std::vector<RowReference> others = {});
 
     bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& reports) override;
@@ -22,8 +26,10 @@ public:
 
 private:
     void PrintRatios() const;
+    [[nodiscard]] const std::string& ReferenceOf(const std::string& name) const;
 
     std::unique_ptr<benchmark::BenchmarkReporter> display_;
     std::string reference_;
+    std::vector<RowReference> others_;
     std::vector<std::pair<std::string, double>> medians_; // name, milliseconds
 };

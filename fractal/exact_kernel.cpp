@@ -19,23 +19,33 @@ namespace {
 constexpr std::size_t kInFlight = 4;
 constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
 
-// An orbit in flight and the point it belongs to.
+// An orbit in flight and the point it belongs to, with the stored z it last put by (at step
+// `kept`) to find a repeat.
 struct Orbit {
     std::size_t index = kNoPoint;
     double cx = 0.0;
     double zx = 0.0;
     double zy = 0.0;
     int k = 0;
+    double keptX = 0.0;
+    double keptY = 0.0;
+    int keep = 1; // the step at which z is next put by
 };
 
 // The first step from 0 gives c exactly in every precision, so an orbit starts there.
 Orbit Start(std::span<const double> cx, double cy, std::size_t index)
 {
-    return {index, cx[index], cx[index], cy, 1};
+    return {index, cx[index], cx[index], cy, 1, cx[index], cy, 2};
 }
 
 // One test and, when it passes, one step, as EscapeCountAt has them; false once the orbit's count
 // is known.
+//
+// The next z depends on the stored z (two doubles) and c alone, and a zero's sign changes neither
+// the test nor the step; so once a stored z equals one from an earlier step, the orbit repeats
+// from there for ever, every z of the loop has passed the test, and the count is the cap. The
+// orbit puts z by at steps 1, 2, 4, 8, ... (Brent's way), which finds a loop of period p within
+// a few times p steps of the orbit's entering it.
 bool Advance(Orbit& orbit, double cy, int stepCap)
 {
     if (!(extended::Inside(orbit.zx, orbit.zy) && orbit.k < stepCap)) {
@@ -43,6 +53,15 @@ bool Advance(Orbit& orbit, double cy, int stepCap)
     }
     extended::Step(orbit.zx, orbit.zy, orbit.cx, cy);
     ++orbit.k;
+    if (orbit.zx == orbit.keptX && orbit.zy == orbit.keptY) {
+        orbit.k = stepCap;
+        return false;
+    }
+    if (orbit.k == orbit.keep) {
+        orbit.keptX = orbit.zx;
+        orbit.keptY = orbit.zy;
+        orbit.keep *= 2;
+    }
     return true;
 }
 

@@ -167,7 +167,17 @@ std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy,
 #if BURNING_SHIP_AVX2_KERNEL
     if (chosen == RowPath::Avx2) {
         const std::size_t handed = Avx2StepCounts(cx.data(), cx.size(), cy, stepCap, counts.data());
-        return handed == 0 ? 0 : CompleteHandedOver(cx, cy, stepCap, counts);
+        if (handed == 0) {
+            return 0;
+        }
+        // The long orbits first to the path for them, what it cannot prove to the exact path.
+        static_cast<void>(CompleteHandedOver(
+            cx, cy, counts, kHandedOverCount,
+            [stepCap](std::span<const double> points, double y, std::span<StepCount> out) {
+                static_cast<void>(
+                    Avx2OrbitCounts(points.data(), points.size(), y, stepCap, out.data()));
+            }));
+        return CompleteHandedOver(cx, cy, stepCap, counts);
     }
 #endif
     if (chosen == RowPath::Portable) {

@@ -24,4 +24,10 @@ std::size_t Avx2EscapeCounts(const double* cx, std::size_t n, double cy, std::ui
 std::size_t Avx2StepCounts(const double* cx, std::size_t n, double cy, int stepCap,
                            StepCount* counts);
 
+// The same for the points that Avx2StepCounts hands over, whose orbits are long: one lane a point,
+// a bound that stays small where the orbit contracts, and a loop of the double orbit proved to
+// keep the point inside for ever.
+std::size_t Avx2OrbitCounts(const double* cx, std::size_t n, double cy, int stepCap,
+                            StepCount* counts);
+
 } // namespace fractal
