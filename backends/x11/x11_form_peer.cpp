@@ -9,6 +9,7 @@
 #include "toolkit/workers.h"
 #include "window_icon.h"
 #include "window_visual.h"
+#include "x11_popup_menu.h"
 #include "x11_widget_set.h"
 
 #include <X11/Xlib.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -111,26 +113,156 @@ std::optional<XImage> ImageOver(const WindowVisual& visual, const Surface& surfa
     return image;
 }
 
-Key KeyOf(XKeyEvent& event)
+// The modifier keys and the buttons held, as the server reports them with an event.
+TShiftState ShiftOf(unsigned state)
 {
-    switch (XLookupKeysym(&event, 0)) {
-    case XK_space:
-        return Key::Space;
+    TShiftState shift;
+    constexpr std::array<std::pair<unsigned, TShiftStateFlag>, 6> kFlags{{
+        {ShiftMask, ssShift},
+        {ControlMask, ssCtrl},
+        {Mod1Mask, ssAlt},
+        {Button1Mask, ssLeft},
+        {Button2Mask, ssMiddle},
+        {Button3Mask, ssRight},
+    }};
+    for (const auto& [mask, flag] : kFlags) {
+        if ((state & mask) != 0) {
+            shift = shift | flag;
+        }
+    }
+    return shift;
+}
+
+std::optional<TMouseButton> MouseButtonOf(unsigned button)
+{
+    switch (button) {
+    case Button1:
+        return mbLeft;
+    case Button2:
+        return mbMiddle;
+    case Button3:
+        return mbRight;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The wheel's notches come as presses of buttons 4 (away from the user) and 5; 6 and 7, the
+// sideways wheel, mean nothing here.
+constexpr unsigned kWheelAway = 4;
+constexpr unsigned kWheelTowards = 5;
+
+// The virtual key of a key's keysym without modifiers, as the keyboard names the key whatever
+// it types; none for keys the program has no name for.
+TKey VirtualKeyOf(KeySym sym)
+{
+    if (sym >= XK_a && sym <= XK_z) {
+        return static_cast<TKey>('A' + (sym - XK_a));
+    }
+    if (sym >= XK_A && sym <= XK_Z) {
+        return static_cast<TKey>('A' + (sym - XK_A));
+    }
+    if (sym >= XK_0 && sym <= XK_9) {
+        return static_cast<TKey>('0' + (sym - XK_0));
+    }
+    if (sym >= XK_F1 && sym <= XK_F12) {
+        return static_cast<TKey>(0x70 + (sym - XK_F1));
+    }
+    switch (sym) {
+    case XK_BackSpace:
+        return vkBack;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        return vkTab;
     case XK_Return:
     case XK_KP_Enter:
-        return Key::Enter;
-    case XK_Tab:
-        return Key::Tab;
+        return vkReturn;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return vkShift;
+    case XK_Control_L:
+    case XK_Control_R:
+        return vkControl;
+    case XK_Alt_L:
+    case XK_Alt_R:
+        return vkAlt;
+    case XK_Escape:
+        return vkEscape;
+    case XK_space:
+        return vkSpace;
+    case XK_Prior:
+    case XK_KP_Prior:
+        return vkPageUp;
+    case XK_Next:
+    case XK_KP_Next:
+        return vkPageDown;
+    case XK_End:
+    case XK_KP_End:
+        return vkEnd;
+    case XK_Home:
+    case XK_KP_Home:
+        return vkHome;
+    case XK_Left:
+    case XK_KP_Left:
+        return vkLeft;
+    case XK_Up:
+    case XK_KP_Up:
+        return vkUp;
+    case XK_Right:
+    case XK_KP_Right:
+        return vkRight;
+    case XK_Down:
+    case XK_KP_Down:
+        return vkDown;
+    case XK_Insert:
+    case XK_KP_Insert:
+        return vkInsert;
+    case XK_Delete:
+    case XK_KP_Delete:
+        return vkDelete;
+    case XK_Menu:
+        return vkApps;
+    case XK_KP_Add:
+        return vkAdd;
+    case XK_KP_Subtract:
+        return vkSubtract;
+    case XK_equal:
+    case XK_plus:
+        return vkOemPlus;
+    case XK_minus:
+        return vkOemMinus;
+    case XK_bracketleft:
+        return vkOem4;
+    case XK_bracketright:
+        return vkOem6;
     default:
-        return Key::Other;
+        return vkNone;
     }
+}
+
+// The character a key types, when it types one the program reads: printable ASCII, and not
+// with Ctrl or Alt held (Ctrl+C is the key C, not a character).
+std::optional<char> TypedCharacter(XKeyEvent& event)
+{
+    std::array<char, 8> text{};
+    KeySym sym = NoSymbol;
+    const int length =
+        XLookupString(&event, text.data(), static_cast<int>(text.size()), &sym, nullptr);
+    if (length != 1 || (event.state & (ControlMask | Mod1Mask)) != 0) {
+        return std::nullopt;
+    }
+    const char typed = text[0];
+    if (typed < ' ' || typed > '~') {
+        return std::nullopt;
+    }
+    return typed;
 }
 
 } // namespace
 
 X11FormPeer::X11FormPeer(TForm& form, X11WidgetSet& widgets, Display* display,
                          const WindowVisual& visual, const TextRenderer& text)
-    : form_(form), widgets_(widgets), display_(display), visual_(visual),
+    : form_(form), widgets_(widgets), display_(display), visual_(visual), text_(text),
       window_(CreateClientWindow(display, form, visual)),
       gc_(XCreateGC(display, window_, 0, nullptr)), wmProtocols_(InternAtom("WM_PROTOCOLS")),
       wmDeleteWindow_(InternAtom("WM_DELETE_WINDOW")), controls_(form, text),
@@ -173,6 +305,22 @@ void X11FormPeer::Present(const Rect& dirty)
         }
     }
     PutPixels(dirty.Intersect(surface.KeptArea()));
+}
+
+std::optional<std::size_t> X11FormPeer::ShowPopupMenu(const TPopupMenu& menu, Point at)
+{
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(display_, window_, XDefaultRootWindow(display_), at.x, at.y, &x, &y,
+                          &child);
+    X11PopupMenu popup(display_, visual_, text_, menu);
+    return popup.Run(widgets_, form_.Application(), {x, y});
+}
+
+void X11FormPeer::ControlChanged(TControl& control)
+{
+    controls_.ControlChanged(control);
 }
 
 void X11FormPeer::PutPixels(const Rect& area)
@@ -385,13 +533,13 @@ void X11FormPeer::HandleEvent(XEvent& event)
         OnButton(event);
         break;
     case MotionNotify:
-        controls_.PointerMoved(event.xmotion.x, event.xmotion.y);
+        OnMotion(event);
         break;
     case EnterNotify:
-        controls_.PointerMoved(event.xcrossing.x, event.xcrossing.y);
+        controls_.MouseMove(ShiftOf(event.xcrossing.state), event.xcrossing.x, event.xcrossing.y);
         break;
     case LeaveNotify:
-        controls_.PointerLeft();
+        OnLeave(event);
         break;
     case KeyPress:
     case KeyRelease:
@@ -446,37 +594,82 @@ void X11FormPeer::OnConfigure(const XEvent& event)
     controls_.PaintAll();
 }
 
+// A press makes the server hold the pointer for this window until every button is up (its
+// implicit grab): the moves and the release come here wherever the pointer goes, which is the
+// form's capture.
 void X11FormPeer::OnButton(const XEvent& event)
 {
     const XButtonEvent& button = event.xbutton;
-    if (button.button != Button1) {
+    const TShiftState held = ShiftOf(button.state);
+    if (event.type == ButtonPress &&
+        (button.button == kWheelAway || button.button == kWheelTowards)) {
+        controls_.MouseWheel(held, button.button == kWheelAway ? kWheelDelta : -kWheelDelta,
+                             button.x, button.y);
         return;
     }
+    const std::optional<TMouseButton> which = MouseButtonOf(button.button);
+    if (!which) {
+        return;
+    }
+    // The server's state is from before the event: the button pressed is not in it yet, and the
+    // one let go still is.
     if (event.type == ButtonPress) {
-        controls_.PointerPressed(button.x, button.y);
+        controls_.MouseDown(*which, held | ButtonFlag(*which), button.x, button.y);
     } else {
-        controls_.PointerReleased(button.x, button.y);
+        controls_.MouseUp(*which, held.Without(ButtonFlag(*which)), button.x, button.y);
     }
 }
 
-// The server repeats only the press of a held key (detectable auto-repeat). As on a native
-// button, a repeat of Space changes nothing: the button stays pressed until the release clicks
-// it. Other keys act at each press, repeats too. Key codes are a byte on the wire.
+void X11FormPeer::OnMotion(XEvent& event)
+{
+    XEvent next{};
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+        XPeekEvent(display_, &next);
+        if (next.type != MotionNotify || next.xmotion.window != window_) {
+            break;
+        }
+        XNextEvent(display_, &event);
+    }
+    const XMotionEvent& motion = event.xmotion;
+    controls_.MouseMove(ShiftOf(motion.state), motion.x, motion.y);
+}
+
+// Another client's grab (or a menu's) takes the pointer away from a press held here.
+void X11FormPeer::OnLeave(const XEvent& event)
+{
+    if (event.xcrossing.mode == NotifyGrab) {
+        form_.CancelMouseCapture();
+    }
+    controls_.PointerLeft();
+}
+
+// The form sees each key first, by its virtual key, then the character it types. The server
+// repeats only the press of a held key (detectable auto-repeat). As on a native button, a repeat
+// of Space changes nothing: the button stays pressed until the release clicks it. Other keys act
+// at each press, repeats too. Key codes are a byte on the wire.
 void X11FormPeer::OnKey(XEvent& event)
 {
-    const Key key = KeyOf(event.xkey);
-    const unsigned code = event.xkey.keycode;
+    XKeyEvent& key = event.xkey;
+    const TKey virtualKey = VirtualKeyOf(XLookupKeysym(&key, 0));
+    const TShiftState shift = ShiftOf(key.state);
+    const unsigned code = key.keycode;
     if (event.type == KeyRelease) {
         held_.reset(code);
-        controls_.KeyReleased(key);
+        controls_.KeyUp(virtualKey, shift);
         return;
     }
     const bool repeat = held_.test(code);
     held_.set(code);
-    if (key == Key::Space && repeat) {
+    if (virtualKey == vkSpace && repeat) {
         return;
     }
-    controls_.KeyPressed(key);
+    const std::optional<char> typed = TypedCharacter(key);
+    if (virtualKey != vkNone) {
+        controls_.KeyDown(virtualKey, shift);
+    }
+    if (typed) {
+        controls_.CharTyped(*typed);
+    }
 }
 
 // Keys let go while the window had not the focus sent their releases elsewhere.

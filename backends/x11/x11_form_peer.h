@@ -7,7 +7,9 @@
 #include "toolkit/widget_set.h"
 
 #include <bitset>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The window system's own type names, declared so that its headers stay out of this one.
@@ -33,6 +35,10 @@ public:
     void Show() override;
     void Hide() override;
     void Present(const Rect& dirty) override;
+    // A menu of the toolkit's own drawing, in a window over this one: see X11PopupMenu.
+    [[nodiscard]] std::optional<std::size_t> ShowPopupMenu(const TPopupMenu& menu,
+                                                           Point at) override;
+    void ControlChanged(TControl& control) override;
 
     [[nodiscard]] unsigned long WindowId() const { return window_; }
     [[nodiscard]] TForm& Form() const override { return form_; }
@@ -65,6 +71,9 @@ private:
     void OnExpose(const _XEvent& event);
     void OnConfigure(const _XEvent& event);
     void OnButton(const _XEvent& event);
+    // The last of the pointer's moves queued one after another: a drag draws once for them.
+    void OnMotion(_XEvent& event);
+    void OnLeave(const _XEvent& event);
     void OnKey(_XEvent& event);
     void OnFocus(const _XEvent& event);
     void OnClientMessage(const _XEvent& event);
@@ -73,6 +82,7 @@ private:
     X11WidgetSet& widgets_;
     _XDisplay* display_;
     const WindowVisual& visual_;
+    const TextRenderer& text_;
     unsigned long window_;
     _XGC* gc_;
     unsigned long wmProtocols_;

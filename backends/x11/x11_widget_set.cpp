@@ -1,25 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The X11 connection: opening and checking the display, reporting X errors, and the event loop
-// that hands each event to the window it is for.
+// that hands each event to the window it is for, and runs the calls other threads queue.
 #include "x11_widget_set.h"
 
 #include "toolkit/application.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "toolkit/pixel_image.h"
 #include "window_visual.h"
+#include "x11_clipboard.h"
 #include "x11_form_peer.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -110,6 +116,21 @@ std::unique_ptr<WindowVisual> ChooseVisual(Display* display)
     return std::make_unique<WindowVisual>(display, info, colormap, false);
 }
 
+// The counter that wakes the loop from other threads; a program that cannot have one cannot
+// show drawings made off the loop's thread.
+int OpenWakeCounter()
+{
+    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) {
+        throw Exception(std::string("cannot make the event loop's wake-up counter: ") +
+                        std::strerror(errno));
+    }
+    return fd;
+}
+
+// A flag that another thread or a signal handler sets must not take a lock.
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 } // namespace
 
 void X11WidgetSet::DisplayCloser::operator()(Display* display) const
@@ -143,10 +164,14 @@ X11WidgetSet::DisplayHandle X11WidgetSet::OpenDisplay()
 
 X11WidgetSet::X11WidgetSet()
     : display_(OpenDisplay()), visual_(ChooseVisual(display_.get())),
-      text_(display_.get(), XDefaultScreen(display_.get()))
+      text_(display_.get(), XDefaultScreen(display_.get())),
+      clipboard_(std::make_unique<X11Clipboard>(display_.get(), *this)), wakeFd_(OpenWakeCounter())
 {}
 
-X11WidgetSet::~X11WidgetSet() = default;
+X11WidgetSet::~X11WidgetSet()
+{
+    close(wakeFd_);
+}
 
 std::unique_ptr<FormPeer> X11WidgetSet::CreateFormPeer(TForm& form)
 {
@@ -155,15 +180,90 @@ std::unique_ptr<FormPeer> X11WidgetSet::CreateFormPeer(TForm& form)
 
 void X11WidgetSet::Run(TApplication& application)
 {
-    Display* display = display_.get();
-    XEvent event{};
     while (!application.Terminated()) {
-        XNextEvent(display, &event);
-        Dispatch(event);
-        // Each event's drawing goes out at once, even with more events queued: the server reads
-        // a shared image while the next event is handled, instead of being waited for when the
-        // next present overwrites the image (a button's pressed look, then its click's picture).
+        HandleNext(application);
+    }
+}
+
+// Queued calls go first, then one event: a stream of events (the motion of a drag) cannot hold
+// back the bands of a drawing, nor they the events.
+void X11WidgetSet::HandleNext(TApplication& application, const Intercept& intercept)
+{
+    Display* display = display_.get();
+    if (woken_.exchange(false)) {
+        std::uint64_t count = 0;
+        // Emptied before the calls run: a wake during them is seen at the next step. Nothing
+        // to read only means that an earlier step emptied it.
+        if (read(wakeFd_, &count, sizeof count) < 0) {
+            count = 0;
+        }
+        (void)application.ProcessAsyncCalls();
         XFlush(display);
+        return;
+    }
+    if (XPending(display) == 0) {
+        WaitForInput();
+        return;
+    }
+    XEvent event{};
+    XNextEvent(display, &event);
+    NoteTime(event);
+    if (!intercept || !intercept(event)) {
+        Dispatch(event);
+    }
+    // Each event's drawing goes out at once, even with more events queued: the server reads
+    // a shared image while the next event is handled, instead of being waited for when the
+    // next present overwrites the image (a button's pressed look, then its click's picture).
+    XFlush(display);
+}
+
+void X11WidgetSet::WaitForInput() const
+{
+    std::array<pollfd, 2> sources{
+        {{XConnectionNumber(display_.get()), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
+    // An interrupted wait simply goes round again.
+    (void)poll(sources.data(), sources.size(), -1);
+}
+
+void X11WidgetSet::WakeForAsyncCalls() noexcept
+{
+    if (!woken_.exchange(true)) {
+        const std::uint64_t one = 1;
+        // The counter cannot be full: the loop empties it before it could count that far.
+        if (write(wakeFd_, &one, sizeof one) < 0) {
+            return;
+        }
+    }
+}
+
+void X11WidgetSet::SetClipboardImage(PixelImage image)
+{
+    clipboard_->Own(std::move(image), lastEventTime_);
+}
+
+void X11WidgetSet::NoteTime(const XEvent& event)
+{
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        lastEventTime_ = event.xkey.time;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        lastEventTime_ = event.xbutton.time;
+        break;
+    case MotionNotify:
+        lastEventTime_ = event.xmotion.time;
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        lastEventTime_ = event.xcrossing.time;
+        break;
+    case PropertyNotify:
+        lastEventTime_ = event.xproperty.time;
+        break;
+    default:
+        break;
     }
 }
 
@@ -182,6 +282,9 @@ void X11WidgetSet::Dispatch(XEvent& event)
 {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    if (clipboard_->HandleEvent(event)) {
         return;
     }
     X11FormPeer* peer = FindPeer(event.xany.window);
