@@ -66,7 +66,8 @@ public:
     }
 
     // The top-level window of this title, once viewable; 0 when none shows by the timeout.
-    Window WaitForTitle(const std::string& title, std::chrono::milliseconds timeout) const
+    [[nodiscard]] Window WaitForTitle(const std::string& title,
+                                      std::chrono::milliseconds timeout) const
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         do {
@@ -84,7 +85,7 @@ public:
     }
 
 private:
-    Window Titled(const std::string& title) const
+    [[nodiscard]] Window Titled(const std::string& title) const
     {
         Window root = 0;
         Window parent = 0;
@@ -118,11 +119,13 @@ Image ExpectedPaintArea(long double scale, long double originX, long double orig
     const fractal::ExtendedPrecision precision;
     const MainLayout& layout = StoredMainLayout();
     const toolkit::Rect area = layout.paintArea;
+    const int halfWidth = layout.clientWidth / 2;
+    const int halfHeight = layout.clientHeight / 2;
     Image image{area.Width(), area.Height(), {}};
     for (int y = 0; y < area.Height(); ++y) {
-        const auto cy = static_cast<double>((y - layout.clientHeight / 2) * scale + originY);
+        const auto cy = static_cast<double>((y - halfHeight) * scale + originY);
         for (int x = 0; x < area.Width(); ++x) {
-            const auto cx = static_cast<double>((x - layout.clientWidth / 2) * scale + originX);
+            const auto cx = static_cast<double>((x - halfWidth) * scale + originX);
             const int k = view_reference::ModelCount(cx, cy, steps);
             image.pixels.push_back(k < steps ? static_cast<std::uint32_t>(k * 50 % 256) << 16U
                                              : 0U);
@@ -164,7 +167,7 @@ protected:
     }
 
     // Waits until the paint area shows this picture; how many pixels differ at the end.
-    int WaitForPaintArea(const Image& expected) const
+    [[nodiscard]] int WaitForPaintArea(const Image& expected) const
     {
         const Capture shown = client_->WaitFor(
             Layout().paintArea, [&](const Capture& c) { return Differences(c, expected) == 0; },
