@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "picture_file.h"
 
-#if BURNING_SHIP_PNG_FILES
-#include "pngfile/png_writer.h"
+#include "pngfile/picture_png.h"
 #include "pngfile/view_chunks.h"
-#endif
 
 #include <cstdlib>
 #include <exception>
@@ -105,26 +103,17 @@ void SavePicture(const fs::path& path, const toolkit::PixelImage& picture,
     if (picture.width <= 0 || picture.height <= 0) {
         throw std::runtime_error("Cannot save " + path.string() + ": the paint area is not shown");
     }
-#if !BURNING_SHIP_PNG_FILES
-    // The Windows build has no PNG writer yet.
-    (void)view;
-    (void)clientWidth;
-    (void)clientHeight;
-    throw std::runtime_error("Cannot save " + path.string() +
-                             ": this build of the program writes no PNG files");
-#else
     fs::path partial = path;
     partial += ".part";
     try {
         const std::vector<pngfile::TextChunk> chunks =
             pngfile::ViewChunks({view, clientWidth, clientHeight});
-        pngfile::WritePng(partial, picture.width, picture.height, std::span(picture.pixels),
-                          pngfile::Channels::Rgb, 6, chunks);
+        pngfile::WritePicturePng(partial, picture.width, picture.height, std::span(picture.pixels),
+                                 chunks);
         fs::rename(partial, path);
     } catch (const std::exception& error) {
         std::error_code ignored;
         fs::remove(partial, ignored);
         throw std::runtime_error("Cannot save " + path.string() + ": " + error.what());
     }
-#endif
 }

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The form window's creation, the copy of the surface to the screen and one small handler per
-// message. The window procedure at the top routes each message to its handler.
+// message. The window procedure at the top routes each message to its handler; the mouse goes to
+// the form in its logical pixels, and the form decides which control gets it.
 #include "win32_form_peer.h"
 
 #include "toolkit/application.h"
 #include "toolkit/button.h"
 #include "toolkit/exceptions.h"
 #include "toolkit/form.h"
+#include "toolkit/label.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/tab_order.h"
 #include "utf16.h"
 #include "win32_device_context.h"
 #include "win32_widget_set.h"
 
 #include <windows.h>
+
+#include <windowsx.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +42,49 @@ const wchar_t* WindowClassName()
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // Above IDOK and IDCANCEL, which dialog keys send on their own.
 constexpr int kFirstButtonId = 100;
+
+// The mouse's messages. The system still sees the releases: the right button's makes the
+// WM_CONTEXTMENU that pops the form's menu.
+LRESULT DispatchInput(Win32FormPeer& peer, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto keys = static_cast<unsigned>(GET_KEYSTATE_WPARAM(wParam));
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        peer.MouseButton(mbLeft, message == WM_LBUTTONDOWN, keys, x, y);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        peer.MouseButton(mbRight, message == WM_RBUTTONDOWN, keys, x, y);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        peer.MouseButton(mbMiddle, message == WM_MBUTTONDOWN, keys, x, y);
+        break;
+    case WM_MOUSEMOVE:
+        peer.MouseMoved(keys, x, y);
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (peer.MouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), keys, x, y)) {
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        peer.CaptureLost(reinterpret_cast<HWND>(lParam)); // NOLINT(performance-no-int-to-ptr)
+        return 0;
+    case WM_CONTEXTMENU:
+        // From the keyboard, lParam is -1 in both halves.
+        if (peer.ContextMenu(lParam == -1, x, y)) {
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
 LRESULT Dispatch(Win32FormPeer& peer, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -78,9 +126,85 @@ LRESULT Dispatch(Win32FormPeer& peer, HWND window, UINT message, WPARAM wParam, 
         peer.CloseRequested();
         return 0;
     default:
-        break;
+        return DispatchInput(peer, window, message, wParam, lParam);
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The modifier keys and buttons held, from a mouse message's key state; Alt from the keyboard.
+TShiftState ShiftOf(unsigned keys)
+{
+    TShiftState shift;
+    const std::array<std::pair<unsigned, TShiftStateFlag>, 5> flags{{{MK_SHIFT, ssShift},
+                                                                     {MK_CONTROL, ssCtrl},
+                                                                     {MK_LBUTTON, ssLeft},
+                                                                     {MK_RBUTTON, ssRight},
+                                                                     {MK_MBUTTON, ssMiddle}}};
+    for (const auto& [key, flag] : flags) {
+        if ((keys & key) != 0) {
+            shift = shift | flag;
+        }
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        shift = shift | ssAlt;
+    }
+    return shift;
+}
+
+// The same for a key: the state of the keyboard as the message was posted.
+TShiftState KeyShift()
+{
+    unsigned keys = 0;
+    const std::array<std::pair<int, unsigned>, 5> held{{{VK_SHIFT, MK_SHIFT},
+                                                        {VK_CONTROL, MK_CONTROL},
+                                                        {VK_LBUTTON, MK_LBUTTON},
+                                                        {VK_RBUTTON, MK_RBUTTON},
+                                                        {VK_MBUTTON, MK_MBUTTON}}};
+    for (const auto& [key, flag] : held) {
+        if (GetKeyState(key) < 0) {
+            keys |= flag;
+        }
+    }
+    return ShiftOf(keys);
+}
+
+struct MenuDeleter {
+    void operator()(HMENU__* menu) const { DestroyMenu(menu); }
+};
+using Menu = std::unique_ptr<HMENU__, MenuDeleter>;
+
+// A caption as a menu shows it: & would mark the next letter as the item's access key.
+std::wstring MenuText(const TMenuItem& item)
+{
+    std::wstring text;
+    for (const wchar_t c : Utf8ToUtf16(item.Caption())) {
+        text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
+    }
+    if (!item.ShortCut().empty()) {
+        text += L'\t' + Utf8ToUtf16(item.ShortCut());
+    }
+    return text;
+}
+
+// Each item's command is its index in the menu plus one: TrackPopupMenu answers 0 for none.
+Menu MenuOf(const TPopupMenu& menu)
+{
+    Menu popup(CreatePopupMenu());
+    if (!popup) {
+        throw Exception("cannot make a menu: error " + std::to_string(GetLastError()));
+    }
+    UINT_PTR command = 1;
+    for (const TMenuItem* item : menu.Items()) {
+        const auto state = static_cast<UINT>(item->Enabled() ? MF_ENABLED : MF_GRAYED);
+        const BOOL added = item->IsSeparator() ? AppendMenuW(popup.get(), MF_SEPARATOR, 0, nullptr)
+                                               : AppendMenuW(popup.get(), MF_STRING | state,
+                                                             command, MenuText(*item).c_str());
+        if (added == 0) {
+            throw Exception("cannot make a menu: error " + std::to_string(GetLastError()));
+        }
+        ++command;
+    }
+    return popup;
 }
 
 // Win32 hands pointers over as integers: the creation parameters in lParam, the peer in the
@@ -263,7 +387,7 @@ Win32FormPeer::Win32FormPeer(TForm& form, TWin32WidgetSet& widgets)
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         font_.reset(CreateMessageFont(scale_.Dpi()));
-        CreateButtons();
+        CreateControls();
     } catch (...) {
         Detach();
         throw;
@@ -282,17 +406,23 @@ Win32FormPeer::~Win32FormPeer()
 void Win32FormPeer::Detach()
 {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    labels_.clear();
     buttons_.clear();
     DestroyWindow(window_);
 }
 
 // Tab order is the order in which the buttons are made.
-void Win32FormPeer::CreateButtons()
+void Win32FormPeer::CreateControls()
 {
     for (TButton* button : ButtonsInTabOrder(form_)) {
         const int id = kFirstButtonId + static_cast<int>(buttons_.size());
         buttons_.push_back(
             std::make_unique<Win32Button>(*button, window_, id, font_.get(), scale_));
+    }
+    for (TControl* control : form_.Controls()) {
+        if (auto* label = dynamic_cast<TLabel*>(control)) {
+            labels_.push_back(std::make_unique<Win32Label>(*label, window_, font_.get(), scale_));
+        }
     }
 }
 
@@ -392,6 +522,9 @@ void Win32FormPeer::Rescale(const DpiScale& scale)
     for (const auto& button : buttons_) {
         button->Rescale(font.get(), scale_);
     }
+    for (const auto& label : labels_) {
+        label->Rescale(font.get(), scale_);
+    }
     font_ = std::move(font);
     InvalidateRect(window_, nullptr, FALSE);
 }
@@ -427,6 +560,125 @@ void Win32FormPeer::Deactivated()
 void Win32FormPeer::CloseRequested()
 {
     form_.Close();
+}
+
+// Device pixel d shows the logical pixel under its centre: the mouse there is at that pixel.
+int Win32FormPeer::Logical(int device) const
+{
+    return scale_.IsIdentity() ? device : scale_.SourceOf(device);
+}
+
+// The window holds the mouse from the first press until no button is held, so that a drag that
+// leaves the window still ends in it.
+void Win32FormPeer::MouseButton(TMouseButton button, bool down, unsigned keys, int x, int y)
+{
+    if (down) {
+        if (GetCapture() != window_) {
+            SetCapture(window_);
+        }
+        form_.MouseDown(button, ShiftOf(keys), Logical(x), Logical(y));
+        return;
+    }
+    form_.MouseUp(button, ShiftOf(keys), Logical(x), Logical(y));
+    // After the form's release: the capture's end then finds no hold to cancel.
+    if ((keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == window_) {
+        ReleaseCapture();
+    }
+}
+
+void Win32FormPeer::MouseMoved(unsigned keys, int x, int y)
+{
+    form_.MouseMove(ShiftOf(keys), Logical(x), Logical(y));
+}
+
+bool Win32FormPeer::MouseWheel(int delta, unsigned keys, int screenX, int screenY)
+{
+    POINT at{screenX, screenY};
+    ScreenToClient(window_, &at);
+    return form_.MouseWheel(ShiftOf(keys), delta, Logical(at.x), Logical(at.y));
+}
+
+void Win32FormPeer::CaptureLost(HWND__* taker)
+{
+    if (taker != window_) {
+        form_.CancelMouseCapture();
+    }
+}
+
+// The system's request for a menu: the right button's release, or a key that the form did not
+// see as the Menu key. A point outside the client area (the title bar) is the system's.
+bool Win32FormPeer::ContextMenu(bool fromKeyboard, int screenX, int screenY)
+{
+    if (fromKeyboard) {
+        return form_.KeyDown(vkApps, {}) == vkNone;
+    }
+    POINT at{screenX, screenY};
+    ScreenToClient(window_, &at);
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (PtInRect(&client, at) == 0) {
+        return false;
+    }
+    return form_.ContextPopup(Logical(at.x), Logical(at.y));
+}
+
+// Keys posted to the focused button reach the form here, before the dialog keys (Tab, Enter,
+// the arrows) are handled and before the button: what the form takes is not dispatched at all.
+bool Win32FormPeer::PreviewKey(const MSG& message)
+{
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        const auto key = static_cast<TKey>(message.wParam);
+        const bool taken = form_.KeyDown(key, KeyShift()) == vkNone;
+        if (key == VK_APPS) {
+            menuKeyTaken_ = taken;
+        }
+        return taken;
+    }
+    case WM_KEYUP:
+        // The system asks for the menu again at the Menu key's release.
+        if (message.wParam == VK_APPS && menuKeyTaken_) {
+            menuKeyTaken_ = false;
+            return true;
+        }
+        return false;
+    case WM_CHAR: {
+        // The toolkit's characters are ASCII; others go to the control as they are.
+        constexpr WPARAM kLastAscii = 0x7F;
+        if (message.wParam == 0 || message.wParam > kLastAscii) {
+            return false;
+        }
+        return form_.CharTyped(static_cast<char>(message.wParam)) == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+// Runs the menu's own loop until an item is chosen or the menu dismissed; the window's messages,
+// queued calls among them, are handled meanwhile.
+std::optional<std::size_t> Win32FormPeer::ShowPopupMenu(const TPopupMenu& menu, Point at)
+{
+    const Menu popup = MenuOf(menu);
+    POINT screen{scale_.ToDevice(at.x), scale_.ToDevice(at.y)};
+    ClientToScreen(window_, &screen);
+    const BOOL chosen =
+        TrackPopupMenu(popup.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                       screen.x, screen.y, 0, window_, nullptr);
+    if (chosen <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(chosen - 1);
+}
+
+void Win32FormPeer::ControlChanged(TControl& control)
+{
+    for (const auto& label : labels_) {
+        if (&label->Label() == &control) {
+            label->CaptionChanged();
+        }
+    }
 }
 
 int Win32FormPeer::DefaultButtonId() const

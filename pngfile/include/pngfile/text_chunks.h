@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // PNG's tEXt chunks: what the writers put before the image data, and what a picture's head holds
-// when it is read back (its size and those chunks), through libpng.
+// when it is read back (its size and those chunks, through libpng: not in the Windows build).
 #pragma once
 
 #include <cstdint>
