@@ -1,27 +1,40 @@
 // SPDX-License-Identifier: MIT
-// Starting Qt on the chosen platform, the program's identity and icon for it, the event loop, and
-// what happens when Qt gives up: its fatal messages and its exit on a lost display become one
-// line on standard error and status 1.
+// Starting Qt on the chosen platform, the program's identity and icon for it, the event loop and
+// the calls queued for it from other threads, Qt's save dialog and clipboard, and what happens
+// when Qt gives up: its fatal messages and its exit on a lost display become one line on standard
+// error and status 1.
 #include "qt_widget_set.h"
 
 #include "qt_environment.h"
 #include "qt_form_peer.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/pixel_image.h"
+#include "toolkit/save_dialog.h"
 #include "window_icon.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
+#include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace toolkit {
 
@@ -133,6 +146,44 @@ std::string LostConnectionMessage()
     return "lost the connection to the display of Qt's platform \"" + platform.toStdString() + "\"";
 }
 
+QEvent::Type WakeEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// Lives on the loop's thread and runs the wake there.
+class WakeReceiver : public QObject {
+public:
+    explicit WakeReceiver(std::function<void()> wake) : wake_(std::move(wake)) {}
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != WakeEventType()) {
+            return QObject::event(event);
+        }
+        wake_();
+        return true;
+    }
+
+private:
+    std::function<void()> wake_;
+};
+
+// "PNG image (*.png)", as QFileDialog lists a type.
+QStringList NameFilters(const std::vector<FileFilter>& filters)
+{
+    QStringList names;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns) {
+            patterns.push_back(FromUtf8(pattern));
+        }
+        names.push_back(FromUtf8(filter.name) + " (" + patterns.join(' ') + ")");
+    }
+    return names;
+}
+
 } // namespace
 
 QtWidgetSet::QtWidgetSet()
@@ -154,6 +205,8 @@ QtWidgetSet::QtWidgetSet()
     lostConnectionMessage = LostConnectionMessage();
     QApplication::setWindowIcon(WindowIcon());
     QtFormPeer::InstallAccessibility();
+    const std::scoped_lock lock(wakeMutex_);
+    wakeReceiver_ = std::make_unique<WakeReceiver>([this] { RunAsyncCalls(); });
 }
 
 QtWidgetSet::~QtWidgetSet() = default;
@@ -168,10 +221,93 @@ void QtWidgetSet::Run(TApplication& application)
 {
     dispatching = true;
     if (!application.Terminated()) {
+        running_ = &application;
+        // Calls queued before the loop, whose wakes found no application yet.
+        wakePending_ = false;
+        WakeForAsyncCalls();
         (void)QApplication::exec();
+        running_ = nullptr;
     }
     dispatching = false;
     TearDown();
+}
+
+void QtWidgetSet::WakeForAsyncCalls() noexcept
+{
+    if (wakePending_.exchange(true)) {
+        return;
+    }
+    try {
+        const std::scoped_lock lock(wakeMutex_);
+        if (wakeReceiver_) {
+            // Qt's queue is thread-safe and takes the event: the receiver handles it on its
+            // thread, the loop's.
+            // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): Qt frees the event
+            QCoreApplication::postEvent(wakeReceiver_.get(), new QEvent(WakeEventType()));
+        }
+    } catch (...) {
+        // Without memory for the wake the next call queued tries again.
+        wakePending_ = false;
+    }
+}
+
+void QtWidgetSet::RunAsyncCalls()
+{
+    // Cleared first: a call queued from now on needs a wake of its own.
+    wakePending_ = false;
+    TApplication* application = running_;
+    if (application == nullptr) {
+        return; // a dialog's loop before Run: Run wakes again
+    }
+    application->HandleEvent([application] { (void)application->ProcessAsyncCalls(); });
+    if (application->Terminated()) {
+        QCoreApplication::quit();
+    }
+}
+
+// Qt's own dialog, or the desktop's through Qt where its platform theme has one; modal to the
+// form's window.
+std::optional<std::string> QtWidgetSet::RunSaveDialog(const SaveDialogRequest& request)
+{
+    auto* owner = dynamic_cast<QtFormPeer*>(request.owner);
+    QFileDialog dialog(owner != nullptr ? owner->Window() : nullptr, FromUtf8(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.filters.empty()) {
+        dialog.setNameFilters(NameFilters(request.filters));
+    }
+    dialog.setDefaultSuffix(FromUtf8(request.defaultExt));
+    if (!request.fileName.empty()) {
+        dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+    }
+    const bool wasDispatching = dispatching;
+    dispatching = true; // the dialog runs an event loop of its own
+    const int answer = dialog.exec();
+    dispatching = wasDispatching;
+    const QStringList chosen = dialog.selectedFiles();
+    if (answer != QDialog::Accepted || chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(chosen.front()).toStdString();
+}
+
+// Qt keeps the image and answers other programs' requests for it in whatever types they ask.
+void QtWidgetSet::SetClipboardImage(PixelImage image)
+{
+    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    if (picture.isNull() && image.width > 0 && image.height > 0) {
+        throw std::bad_alloc();
+    }
+    const auto width = static_cast<std::size_t>(image.width);
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < image.width; ++x) {
+            row[x] =
+                0xFF000000U |
+                image.pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+        }
+    }
+    QGuiApplication::clipboard()->setImage(picture);
 }
 
 void QtWidgetSet::ShowError(std::string_view message)
@@ -203,6 +339,10 @@ void QtWidgetSet::TearDown()
 {
     for (FormPeer* peer : Peers()) {
         dynamic_cast<QtFormPeer&>(*peer).DestroyWindow();
+    }
+    {
+        const std::scoped_lock lock(wakeMutex_);
+        wakeReceiver_.reset();
     }
     qt_.reset();
 }

@@ -3,8 +3,11 @@
 # An assistive technology's view of the program through AT-SPI: turns accessibility on for the
 # session (as a screen reader does), or finds the program's application by its process id, writes
 # its tree to standard error, checks the frame and the button (names, roles, sizes on the screen),
-# and does the button's press action.
+# and does the button's press action; or waits until a node of a role whose name holds a text
+# shows (has the focus, is gone) and lists the tree, or lists the entries of the menu whose item
+# takes the focus, one "ROLE: NAME" line each.
 # Usage: atspi_client.py enable | atspi_client.py press PID FRAME WxH BUTTON WxH
+#        | atspi_client.py wait PID ROLE TEXT [shown|focused|gone] | atspi_client.py menu PID
 import os
 import sys
 import time
@@ -90,10 +93,86 @@ def press(pid, frame, frame_size, button, button_size):
         fail("the press action failed")
 
 
+def quiet_walk(node, found):
+    focused = node.get_state_set().contains(Atspi.StateType.FOCUSED)
+    found.append((node.get_role_name(), node.get_name() or "", focused))
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            quiet_walk(child, found)
+
+
+# What wait waits for: a node of the role whose name holds the text, the same with the keyboard
+# focus, or no such node.
+CONDITIONS = {
+    "shown": lambda matches: len(matches) > 0,
+    "focused": any,
+    "gone": lambda matches: len(matches) == 0,
+}
+
+
+def wait(pid, role, text, condition, timeout=20):
+    app = application_of(pid, timeout)
+    end = time.monotonic() + timeout
+    while True:
+        found = []
+        quiet_walk(app, found)
+        matches = [focused for r, name, focused in found if r == role and text in name]
+        if CONDITIONS[condition](matches):
+            break
+        if time.monotonic() >= end:
+            walk(app, 0, [])
+            fail(f"no {role} whose name holds \"{text}\" came to be {condition}")
+        time.sleep(0.1)
+    for r, name, _ in found:
+        print(f"{r}: {name}", file=sys.stderr)
+
+
+def menu(pid, timeout=20):
+    """Once a menu item of the process takes the focus, as a screen reader hears of it (a popup is
+    no child of the application: it is known by its events), lists its menu's entries."""
+    application_of(pid, timeout)
+    loop = GLib.MainLoop()
+    entries = []
+
+    def on_focus(event):
+        source = event.source
+        if (event.detail1 != 1 or source is None or source.get_process_id() != pid
+                or source.get_role_name() != "menu item"):
+            return
+        parent = source.get_parent()
+        for i in range(parent.get_child_count()):
+            child = parent.get_child_at_index(i)
+            if child is not None:
+                entries.append((child.get_role_name(), child.get_name() or ""))
+        loop.quit()
+
+    listener = Atspi.EventListener.new(on_focus)
+    listener.register("object:state-changed:focused")
+    GLib.timeout_add_seconds(timeout, loop.quit)
+    print("listening", file=sys.stderr, flush=True)
+    loop.run()
+    if not entries:
+        fail("no menu item of the process took the focus")
+    for role, name in entries:
+        print(f"{role}: {name}", file=sys.stderr)
+
+
+USAGE = ("usage: atspi_client.py enable | atspi_client.py press PID FRAME WxH BUTTON WxH"
+         " | atspi_client.py wait PID ROLE TEXT [shown|focused|gone]"
+         " | atspi_client.py menu PID")
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["enable"]:
         enable()
     elif len(sys.argv) == 7 and sys.argv[1] == "press":
         press(int(sys.argv[2]), *sys.argv[3:])
+    elif len(sys.argv) in (5, 6) and sys.argv[1] == "wait":
+        condition = sys.argv[5] if len(sys.argv) == 6 else "shown"
+        if condition not in CONDITIONS:
+            fail(USAGE)
+        wait(int(sys.argv[2]), sys.argv[3], sys.argv[4], condition)
+    elif len(sys.argv) == 3 and sys.argv[1] == "menu":
+        menu(int(sys.argv[2]))
     else:
-        fail("usage: atspi_client.py enable | atspi_client.py press PID FRAME WxH BUTTON WxH")
+        fail(USAGE)
