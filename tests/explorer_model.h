@@ -31,10 +31,13 @@ struct ModelView {
 struct Action {
     enum Kind { Wheel, Drag, Key, Char, Menu } kind;
     int a = 0; // wheel: notches (+ away); drag: from x; key: code; char: character; menu: item
-    int b = 0; // paint-area pixel x, y of the wheel; drag: from y, to x, to y
+    int b = 0; // paint-area pixel x, y of the wheel; drag: from y, to x, to y; menu: kByMenuKey
     int c = 0;
     int d = 0;
 };
+
+// A menu opened by the Menu key, not by the right button.
+inline constexpr int kByMenuKey = 1;
 
 struct Sequence {
     const char* name;

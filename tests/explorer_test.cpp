@@ -85,6 +85,13 @@ protected:
             break;
         case Action::Menu:
             Peer().AnswerPopupMenus(MenuIndex(action.a));
+            if (action.b == explorer_model::kByMenuKey) {
+                Deliver([&](DrawnControls& c) {
+                    c.KeyDown(toolkit::vkApps, {});
+                    c.KeyUp(toolkit::vkApps, {});
+                });
+                break;
+            }
             Deliver([&](DrawnControls& c) {
                 c.MouseDown(toolkit::mbRight, toolkit::ssRight, left + 40, top + 40);
             });
@@ -165,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {A{A::Drag, 5, 5, 50, 50}, A{A::Char, ']'}, A{A::Key, vkReturn}}},
         Sequence{"Menu",
                  {A{A::Menu, 0}, A{A::Menu, 0}, A{A::Menu, 2}, A{A::Menu, 1}, A{A::Menu, 3},
-                  A{A::Menu, 4}, A{A::Menu, 0}}}),
+                  A{A::Menu, 4}, A{A::Menu, 0}}},
+        Sequence{"MenuKey", {A{A::Menu, 1, explorer_model::kByMenuKey}}}),
     [](const ::testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
 
 // A deep drawing replaced by another before it ends: what stays is the new view's alone, both

@@ -534,14 +534,27 @@ protected:
                               : action.a == ']' ? "bracketright"
                                                 : "bracketleft");
             break;
-        case Action::Menu:
+        case Action::Menu: {
             // Opened by the mouse, the menu has no item chosen: the first Down chooses the first.
-            client_->ClickWith(3, at(40, 40).x, at(40, 40).y);
+            // The keys wait for the menu, which takes them from the window.
+            const int before = client_->ShownTopLevels();
+            if (action.b == explorer_model::kByMenuKey) {
+                client_->PressKey("Menu");
+            } else {
+                client_->ClickWith(3, at(40, 40).x, at(40, 40).y);
+            }
+            ASSERT_TRUE(client_->WaitForTopLevels([&](int shown) { return shown > before; },
+                                                  kWindowTimeout))
+                << "no menu";
             for (int item = 0; item <= action.a; ++item) {
                 client_->PressKey("Down");
             }
             client_->PressKey("Return");
+            ASSERT_TRUE(client_->WaitForTopLevels([&](int shown) { return shown <= before; },
+                                                  kWindowTimeout))
+                << "the menu stays";
             break;
+        }
         }
         client_->MovePointer(at(300, 300).x, at(300, 300).y);
     }
@@ -615,6 +628,7 @@ const explorer_model::Sequence kSequences[] = {
     {"TheButtonAfterExploring",
      {Act{Act::Drag, 5, 5, 50, 50}, Act{Act::Char, ']'}, Act{Act::Key, toolkit::vkReturn}}},
     {"MenuZoomInAndMoreSteps", {Act{Act::Menu, 0}, Act{Act::Menu, 2}}},
+    {"MenuKeyZoomOut", {Act{Act::Menu, 1, explorer_model::kByMenuKey}}},
 };
 
 // Unmapped by another client (as a window manager withdraws it), perhaps resized meanwhile, and

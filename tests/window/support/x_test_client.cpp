@@ -136,6 +136,37 @@ int XTestClient::WaitForWindows(pid_t pid, std::chrono::milliseconds timeout)
     return static_cast<int>(windows.size());
 }
 
+int XTestClient::ShownTopLevels() const
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, XDefaultRootWindow(display_), &root, &parent, &children, &count) ==
+        0) {
+        return 0;
+    }
+    int shown = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        shown += Viewable(display_, children[i]) ? 1 : 0;
+    }
+    XFree(children);
+    return shown;
+}
+
+bool XTestClient::WaitForTopLevels(const std::function<bool(int)>& check,
+                                   std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!check(ShownTopLevels())) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        Pause();
+    }
+    return true;
+}
+
 WindowPlace XTestClient::Place() const
 {
     XWindowAttributes attributes{};

@@ -46,6 +46,13 @@ public:
     [[nodiscard]] std::string Title() const;
     [[nodiscard]] std::string ClassHint() const;
 
+    // How many windows the screen shows at its top level, each client's and the menus'.
+    [[nodiscard]] int ShownTopLevels() const;
+    // Waits until the count of top-level windows passes the check (a menu popped up, or went);
+    // false when it does not by the timeout.
+    [[nodiscard]] bool WaitForTopLevels(const std::function<bool(int)>& check,
+                                        std::chrono::milliseconds timeout) const;
+
     // Input as a user gives it, at client coordinates.
     void MovePointer(int x, int y);
     void Click(int x, int y);
