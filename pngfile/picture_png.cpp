@@ -14,6 +14,13 @@ namespace pngfile {
 
 namespace {
 
+// A path as the messages show it, whatever the system's own encoding of names.
+std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 // As the render stores its rows: each byte less the one a pixel to its left makes the picture's
 // runs of one shade runs of zeros, which zlib's fastest run-length matches compress best.
 constexpr Deflate kDeflate{1, Strategy::RunLength};
@@ -84,10 +91,10 @@ void WritePicturePng(const std::filesystem::path& path, int width, int height,
     errno = 0;
     std::ofstream file(path, std::ios::binary);
     if (!file) {
-        throw std::runtime_error("cannot create " + path.string() + ": " + Reason(errno));
+        throw std::runtime_error("cannot create " + Utf8(path) + ": " + Reason(errno));
     }
     const auto failed = [&path] {
-        return std::runtime_error("cannot write " + path.string() + ": " + Reason(errno));
+        return std::runtime_error("cannot write " + Utf8(path) + ": " + Reason(errno));
     };
     Encode(width, height, pixels, text, [&](std::span<const std::uint8_t> part) {
         errno = 0;

@@ -245,17 +245,19 @@ void TForm1::SaveShownPicture()
     const PixelImage picture = Drawing().Shown();
     std::filesystem::path path;
     if (Application().Widgets().HasSaveDialog()) {
-        SaveDialog1->SetFileName(FreePictureName(PicturesFolder()).string());
+        SaveDialog1->SetFileName(TextOfPath(FreePictureName(PicturesFolder())));
         if (!SaveDialog1->Execute()) {
             return;
         }
-        path = SaveDialog1->FileName();
+        path = PathOfText(SaveDialog1->FileName());
     } else {
         path = FreePictureName(PicturesFolder());
     }
     try {
         SavePicture(path, picture, view_, ClientWidth(), ClientHeight());
-        Label1->SetCaption("Saved " + path.string());
+        // The name first: the line is short, and a long folder is what it cuts.
+        Label1->SetCaption("Saved " + TextOfPath(path.filename()) + " in " +
+                           TextOfPath(path.parent_path()));
     } catch (const std::runtime_error& error) {
         Label1->SetCaption(error.what());
     }

@@ -83,7 +83,25 @@ fs::path PicturesFolder()
     if (IsFolder(chosen)) {
         return chosen;
     }
-    return IsFolder(home) ? home : fs::path(".");
+    if (IsFolder(home)) {
+        return home;
+    }
+    const fs::path profile = Environment("USERPROFILE");
+    if (IsFolder(profile / "Pictures")) {
+        return profile / "Pictures";
+    }
+    return IsFolder(profile) ? profile : fs::path(".");
+}
+
+fs::path PathOfText(std::string_view utf8)
+{
+    return {std::u8string(utf8.begin(), utf8.end())};
+}
+
+std::string TextOfPath(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 fs::path FreePictureName(const fs::path& folder)
@@ -101,7 +119,8 @@ void SavePicture(const fs::path& path, const toolkit::PixelImage& picture,
                  const fractal::View& view, int clientWidth, int clientHeight)
 {
     if (picture.width <= 0 || picture.height <= 0) {
-        throw std::runtime_error("Cannot save " + path.string() + ": the paint area is not shown");
+        throw std::runtime_error("Cannot save " + TextOfPath(path) +
+                                 ": the paint area is not shown");
     }
     fs::path partial = path;
     partial += ".part";
@@ -114,6 +133,6 @@ void SavePicture(const fs::path& path, const toolkit::PixelImage& picture,
     } catch (const std::exception& error) {
         std::error_code ignored;
         fs::remove(partial, ignored);
-        throw std::runtime_error("Cannot save " + path.string() + ": " + error.what());
+        throw std::runtime_error("Cannot save " + TextOfPath(path) + ": " + error.what());
     }
 }

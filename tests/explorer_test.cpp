@@ -251,7 +251,7 @@ TEST_F(ExplorerSaveTest, SavesWhereTheDialogSaysAndNothingOnCancel)
     widgets_->AnswerSaveDialogs(path.string());
     SaveKey();
     ExpectFileIsPicture(path);
-    EXPECT_NE(form_->Label1->Caption().find(path.string()), std::string::npos);
+    EXPECT_EQ(form_->Label1->Caption(), "Saved ship.png in " + folder_.string());
     // The view and the client size go with the picture, for the render to draw it again.
     const pngfile::SavedView saved = pngfile::ViewOfChunks(pngfile::ReadPngHead(path).text);
     EXPECT_TRUE(fractal::SameView(saved.view, form_->CurrentView()));

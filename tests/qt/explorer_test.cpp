@@ -208,7 +208,7 @@ TEST_F(QtExplorerTest, SaveDialogWritesThePictureShownWithItsViewAndEscapeWrites
 
     const fs::path path = folder_ / "ship.png";
     SaveAs(path.string());
-    WaitForNode("label", "Saved " + path.string());
+    WaitForNode("label", "Saved ship.png in " + folder_.string());
     ASSERT_TRUE(fs::exists(path));
     const DecodedPng saved = ReadPng(path);
     const int width = Layout().clientWidth;
