@@ -287,7 +287,8 @@ std::size_t Avx2OrbitCounts(const double* cx, std::size_t n, double cy, int step
             Refill(group, values, lane, points, now);
         }
         values.PutBack(group);
-        group.nextEvent = now + kFirstKeep - 1;
+        // As Handle schedules: the first putting by, or the cap if it comes first.
+        group.nextEvent = now - 1 + (kFirstKeep < stepCap ? kFirstKeep : stepCap);
         live |= group.live;
     }
     while (live != 0) {

@@ -152,6 +152,21 @@ TEST_F(OrbitPathTest, SmallCapsAndPointsItCannotStart)
     }
 }
 
+// Caps below the lanes' first putting by: each lane still inside at the cap ends there, not at
+// the first step the path looks at its lanes.
+TEST_F(OrbitPathTest, CapsBelowTheFirstCheckEndAtTheCap)
+{
+    std::vector<double> cx;
+    for (int i = -400; i <= 200; ++i) {
+        cx.push_back(i * 0.005 - 0.2);
+    }
+    for (int cap = 2; cap <= 17; ++cap) {
+        for (const double cy : {-0.3, -0.05, 0.2}) {
+            EXPECT_TRUE(ProvedAreTheDefinitions(cx, cy, cap, OrbitCounts(cx, cy, cap))) << cap;
+        }
+    }
+}
+
 #endif
 
 } // namespace
