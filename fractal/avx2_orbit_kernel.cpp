@@ -114,6 +114,8 @@ struct LaneValues {
     alignas(32) double cx[kLanes];
     alignas(32) double cy[kLanes];
 
+    // Every field is filled by the stores, which tidy does not see as initialisation.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init,hicpp-member-init)
     explicit LaneValues(const Group& group)
     {
         _mm256_store_pd(x, group.x);
@@ -140,11 +142,11 @@ struct LaneValues {
 
 // The points of a call and where their counts go.
 struct Points {
-    const double* cx;
-    std::size_t n;
-    double cy;
-    int stepCap;
-    StepCount* counts;
+    const double* cx = nullptr;
+    std::size_t n = 0;
+    double cy = 0.0;
+    int stepCap = 0;
+    StepCount* counts = nullptr;
     std::size_t next = 0;
     std::size_t handed = 0;
 };

@@ -69,7 +69,7 @@ fs::path UserDirFromText(std::string_view text, std::string_view key, const fs::
 
 fs::path PicturesFolder()
 {
-    const fs::path home = Environment("HOME");
+    fs::path home = Environment("HOME");
     fs::path chosen = Environment("XDG_PICTURES_DIR");
     if (!IsFolder(chosen)) {
         fs::path config = Environment("XDG_CONFIG_HOME");

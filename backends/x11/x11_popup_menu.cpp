@@ -321,7 +321,7 @@ void X11PopupMenu::Show()
             XPutPixel(image, x, y, visual_.PixelOf(surface_.At(x, y)));
         }
     }
-    const GC gc = XCreateGC(display_, window_, 0, nullptr);
+    GC gc = XCreateGC(display_, window_, 0, nullptr);
     XPutImage(display_, window_, gc, image, 0, 0, 0, 0, width, height);
     XFreeGC(display_, gc);
     // The data is the vector's, not Xlib's to free.

@@ -238,7 +238,7 @@ void X11WidgetSet::WakeForAsyncCalls() noexcept
 
 void X11WidgetSet::SetClipboardImage(PixelImage image)
 {
-    clipboard_->Own(std::move(image), lastEventTime_);
+    clipboard_->Own(image, lastEventTime_);
 }
 
 void X11WidgetSet::NoteTime(const XEvent& event)
