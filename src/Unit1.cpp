@@ -39,8 +39,15 @@ const FormClass& TForm1::Published()
             .Method("FewerStepsClick", &TForm1::FewerStepsClick)
             .Method("ButtonViewClick", &TForm1::ButtonViewClick)
             .Method("CopyClick", &TForm1::CopyClick)
-            .Method("SaveClick", &TForm1::SaveClick);
+            .Method("SaveClick", &TForm1::SaveClick)
+            .Method("FormCreate", &TForm1::FormCreate);
     return published;
+}
+
+// The status line shows the view in effect from the start: the one the keys change first.
+void TForm1::FormCreate(TObject* /*Sender*/)
+{
+    ShowStatus();
 }
 
 // Clears the paint area and draws the picture, centred on the paint-area pixel at half the

@@ -29,6 +29,7 @@ public:
     toolkit::TPopupMenu* PopupMenu1 = nullptr;
     toolkit::TSaveDialog* SaveDialog1 = nullptr;
 
+    void FormCreate(toolkit::TObject* Sender);
     void Button1Click(toolkit::TObject* Sender);
     void PaintBox1MouseDown(toolkit::TObject* Sender, toolkit::TMouseButton Button,
                             toolkit::TShiftState Shift, int X, int Y);

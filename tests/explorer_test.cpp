@@ -203,6 +203,7 @@ TEST_F(ExplorerTest, StatusShowsTheView)
     const toolkit::Rect label = form_->Label1->BoundsRect();
     EXPECT_TRUE(label.Intersect(form_->PaintBox1->BoundsRect()).IsEmpty());
     EXPECT_TRUE(label.Intersect(form_->Button1->BoundsRect()).IsEmpty());
+    EXPECT_EQ(form_->Label1->Caption(), "scale 0.005  (-0.2, -0.3)  30 steps") << "at the start";
     Perform({A::Char, ']'});
     Settle();
     EXPECT_EQ(form_->Label1->Caption(), "scale 0.005  (-0.2, -0.3)  60 steps");

@@ -185,6 +185,9 @@ TForm* TApplication::CreateForm(const FormClass& formClass, const std::function<
         }
         form = make();
         LoadFromResource(*form, formClass, *widgetSet_);
+        if (form->OnCreate) {
+            form->OnCreate(form);
+        }
     } catch (const std::exception& error) {
         delete form; // NOLINT(cppcoreguidelines-owning-memory): half-built, never handed out
         Fail(error);

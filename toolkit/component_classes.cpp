@@ -176,6 +176,7 @@ const std::array kFormProperties{
     Text("Caption", &TForm::SetCaption),
     Stamp("LCLVersion"),
     Boolean("KeyPreview", &TForm::SetKeyPreview),
+    Event("OnCreate", &TForm::OnCreate),
     Event("OnKeyDown", &TForm::OnKeyDown),
     Event("OnKeyPress", &TForm::OnKeyPress),
     MenuReference("PopupMenu", &TForm::SetPopupMenu),

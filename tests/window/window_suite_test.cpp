@@ -546,6 +546,11 @@ protected:
             ASSERT_TRUE(client_->WaitForTopLevels([&](int shown) { return shown > before; },
                                                   kWindowTimeout))
                 << "no menu";
+            // The menu takes the keys once it holds the keyboard; Wine's menus take the
+            // thread's keys without a grab.
+            if (launcher_.platform == Platform::Xvfb) {
+                ASSERT_TRUE(client_->WaitForKeyboardGrab(kWindowTimeout)) << "the menu has no keys";
+            }
             for (int item = 0; item <= action.a; ++item) {
                 client_->PressKey("Down");
             }

@@ -167,6 +167,26 @@ bool XTestClient::WaitForTopLevels(const std::function<bool(int)>& check,
     return true;
 }
 
+bool XTestClient::WaitForKeyboardGrab(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const int grabbed = XGrabKeyboard(display_, XDefaultRootWindow(display_), False,
+                                          GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (grabbed == AlreadyGrabbed) {
+            return true;
+        }
+        if (grabbed == GrabSuccess) {
+            XUngrabKeyboard(display_, CurrentTime);
+            XSync(display_, False);
+        }
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        Pause();
+    }
+}
+
 WindowPlace XTestClient::Place() const
 {
     XWindowAttributes attributes{};

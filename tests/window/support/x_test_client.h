@@ -53,6 +53,10 @@ public:
     [[nodiscard]] bool WaitForTopLevels(const std::function<bool(int)>& check,
                                         std::chrono::milliseconds timeout) const;
 
+    // Waits until another client holds the keyboard (a menu that takes the keys has grabbed it);
+    // false when none does by the timeout.
+    [[nodiscard]] bool WaitForKeyboardGrab(std::chrono::milliseconds timeout) const;
+
     // Input as a user gives it, at client coordinates.
     void MovePointer(int x, int y);
     void Click(int x, int y);

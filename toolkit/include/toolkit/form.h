@@ -64,6 +64,9 @@ public:
     // Shows on screen what was drawn since the last call.
     void Present();
 
+    // Called once the form is made from its description and before it is shown: where a
+    // program sets what the description cannot say.
+    TNotifyEvent OnCreate;
     // When set, OnKeyDown and OnKeyPress see every key before the focused control does.
     [[nodiscard]] bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool keyPreview) { keyPreview_ = keyPreview; }
