@@ -705,6 +705,10 @@ INSTANTIATE_TEST_SUITE_P(QtOnWeston, RemapSuite,
                          ::testing::Combine(::testing::Values(kQtOnWeston),
                                             ::testing::ValuesIn(kRemaps)),
                          RemapCaseName);
+INSTANTIATE_TEST_SUITE_P(QtOnWeston, ExplorerSuite,
+                         ::testing::Combine(::testing::Values(kQtOnWeston),
+                                            ::testing::ValuesIn(kSequences)),
+                         SequenceName);
 #endif
 #ifdef BURNING_SHIP_WINDOWS_EXE
 INSTANTIATE_TEST_SUITE_P(Wine, WindowSuite, ::testing::Values(kWine), LauncherName);
