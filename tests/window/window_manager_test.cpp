@@ -3,6 +3,7 @@
 // form's place, minimises and restores it, holds presses while it decides about the focus, and
 // may go away under it; a press after another window had the focus. And, with no manager, a press
 // while another window has the focus, and two instances side by side.
+#include "explorer_model.h"
 #include "loaded_main_window.h"
 #include "managed_window_fixture.h"
 #include "real_window_fixture.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,33 @@ TEST_P(WindowManagerTest, PressAfterAnotherWindowHadTheFocusDrawsThePicture)
     ASSERT_TRUE(watcher_.FocusOwnWindow({0, 800, 100, 100}, kWindowTimeout));
     ClickButton();
     ExpectPicture();
+}
+
+// The explorer in the manager's frame: the wheel, a drag held as a hand holds it, and keys, which
+// reach the window the manager gave the focus to.
+TEST_P(WindowManagerTest, WheelDragAndKeysGiveTheViewTheRulesGive)
+{
+    using explorer_model::Action;
+    StartManaged();
+    ExpectFace();
+    const toolkit::Rect area = Layout().paintArea;
+    const std::vector<Action> actions = {
+        {Action::Wheel, 2, 500, 200}, {Action::Drag, 300, 300, 251, 377}, {Action::Char, ']'}};
+    client_->Turn(2, area.left + 500, area.top + 200);
+    client_->Hold(area.left + 300, area.top + 300);
+    std::this_thread::sleep_for(100ms); // the user's hold and moves, not waits for the program
+    client_->MovePointer(area.left + 280, area.top + 340);
+    std::this_thread::sleep_for(50ms);
+    client_->MovePointer(area.left + 251, area.top + 377);
+    client_->Release();
+    client_->PressKey("bracketright");
+    const explorer_model::GridCentre centre{Layout().clientWidth / 2, Layout().clientHeight / 2};
+    const Image expected = explorer_model::ExpectedPicture(
+        explorer_model::ViewAfter(actions, centre), area.Width(), area.Height(), centre);
+    const Capture shown = client_->WaitFor(
+        area, [&](const Capture& c) { return Differences(c, expected) == 0; },
+        launch_.pictureTimeout);
+    EXPECT_EQ(Differences(shown, expected), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest, ::testing::Values(kOpenbox, kIceWM, kTwm),
