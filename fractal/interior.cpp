@@ -40,7 +40,7 @@
 // of the y part. Each bound here rounds at most four times before it is widened, each rounding
 // within e(1 + e)²M, which leaves it within 3.01eM of its exact expression; the widening's own
 // rounding errs by 1.01eM more; for y, 1.51eN and 1.01eN. The widening is
-// RN(RN(M' 2^-49) + 2^-1000), M' the computed M >= M(1 - e)³ - 2^-1014, at least 7.99eM:
+// RN(RN(M' 2^-49) + 2^-1000), M' the computed M >= M(1 - e)^4 - 2^-1014, at least 7.99eM:
 // more than 3.01eM + 1.01eM + 0.51eM and every crumb. So each low bound lies below every stored
 // z' of the boxes and each high bound above. The test: X and Y, the largest |x| and |y| over a box
 // whose bounds are below 4, are magnitudes of bounds, exact; every z of it has
@@ -60,21 +60,22 @@
 // the stretching. So every stored z' lies in the new disc. The test: R = Up(Up(Norm(m)) + r)
 // bounds |z| over the disc, every z of it has x² + y² <= R², and Up(R²) <= 15.75 puts its test
 // value, at most R²(1 + v)², below 16. A disc lies inside another where
-// Up(Up(Norm(m - m')) + r) <= r'.
+// Up(Up(Norm(m - m')) + r) <= r'. The first disc has the box's centre, rounded, and for radius Up
+// of the distance to its farthest corner.
 //
-// A loop. Let S_1 .. S_{m-1} all pass the test and S_m lie inside S_k for some k < m. For n >= k
-// let j(n) = k + (n - k) mod (m - k); then every c's z_n lies in S_{j(n)}: for n < m that is S_n
-// itself, z_m lies in S_m, inside S_k, and from z_n in S_j (k <= j < m) the enclosure puts z_{n+1}
-// in S_{j+1}, which is S_m, inside S_k, when j + 1 = m. Every set S_k .. S_{m-1} passed, so every
+// A loop. Let S_1 .. S_{l-1} all pass the test and S_l lie inside S_k for some k < l. For n >= k
+// let j(n) = k + (n - k) mod (l - k); then every c's z_n lies in S_{j(n)}: for n < l that is S_n
+// itself, z_l lies in S_l, inside S_k, and from z_n in S_j (k <= j < l) the enclosure puts z_{n+1}
+// in S_{j+1}, which is S_l, inside S_k, when j + 1 = l. Every set S_k .. S_{l-1} passed, so every
 // test of every orbit passes: every count is the cap, whatever the cap. Without a loop, the sets
 // S_1 .. S_{N-1} all passing prove the count for the cap N alone.
 //
 // Where the orbits contract, the sets approach a loop of sets, but from below in size (S_1 is
 // small), so that no later set would lie inside an earlier one. A set replaced by a larger one
 // still holds every z_n, and the proof runs on from it unchanged: at steps 8, 16, 32, ... (Brent's
-// way, for loops of any period) the set is made a little wider and kept, and where the map
-// contracts over a turn the sets after it come back inside it. A test that may fail, or no loop
-// by the cap, proves nothing.
+// way, for loops of any period) the set is made a little wider, tested again in its place, and
+// kept, and where the map contracts over a turn the sets after it come back inside it. A test
+// that may fail, or no loop by the cap, proves nothing.
 
 namespace fractal {
 
