@@ -18,8 +18,9 @@ namespace fractal {
 namespace {
 
 // A tile of kTile x kTile grid points is tried whole; one not proved is split into four and each
-// tried again, down to cells of kCell x kCell. A tile costs at most the cap in steps of the boxes,
-// far less than its points' orbits.
+// tried again, down to cells of kCell x kCell. Each square tried costs at most twice the cap in
+// steps of its sets, far less than its points' orbits where they stay inside; smaller squares
+// cost more to try than they save (measured over the explorer's views).
 constexpr int kTile = 32;
 constexpr int kCell = 8;
 constexpr std::size_t kCellsPerTile = kTile / kCell;
