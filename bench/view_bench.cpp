@@ -113,6 +113,7 @@ void Rows(benchmark::State& state, const ViewCase& view, int threads)
     parallel::Pool& pool = parallel::Pool::Process();
     pool.SetLimit(threads);
     std::size_t exactPath = 0;
+    std::size_t filled = 0;
     for (auto _ : state) {
         fractal::ViewRows rows(ViewOf(view), kLeft, kRight);
         rows.ForEachRow(
@@ -122,9 +123,11 @@ void Rows(benchmark::State& state, const ViewCase& view, int threads)
             },
             pool);
         exactPath = rows.ExactPathPoints();
+        filled = rows.FilledPoints();
     }
     state.counters["threads"] = pool.Threads();
     state.counters["exact_path_points"] = static_cast<double>(exactPath);
+    state.counters["filled_points"] = static_cast<double>(filled);
     pool.SetLimit(0);
 }
 

@@ -8,10 +8,20 @@
 #include "parallel/pool.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace fractal {
+
+// Which squares of cells (view_rows.cpp says how large) of a run of a view's rows were proved to
+// stay inside.
+struct InteriorCover {
+    int top = 0;
+    std::vector<double> planeY; // of each row from top
+    std::size_t cellColumns = 0;
+    std::vector<std::uint8_t> cells; // 1 for a proved cell, row after row of cells
+};
 
 class ViewRows {
 public:
@@ -33,12 +43,17 @@ public:
 
     // How many points so far went to the exact path.
     [[nodiscard]] std::size_t ExactPathPoints() const { return exactPathPoints_; }
+    // How many points so far took the cap as points of a rectangle proved to stay inside
+    // (interior.h), without an orbit of their own.
+    [[nodiscard]] std::size_t FilledPoints() const { return filledPoints_; }
 
 private:
     View view_;
     std::vector<double> planeX_;
     std::vector<StepCount> counts_;
+    InteriorCover rowCover_; // the run of rows around Row's last y
     std::size_t exactPathPoints_ = 0;
+    std::size_t filledPoints_ = 0;
 };
 
 } // namespace fractal
