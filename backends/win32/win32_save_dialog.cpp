@@ -56,20 +56,21 @@ struct FileTypes {
     explicit FileTypes(const std::vector<FileFilter>& filters)
     {
         for (const FileFilter& filter : filters) {
-            std::wstring spec;
+            std::wstring joined;
             for (const std::string& pattern : filter.patterns) {
-                spec += (spec.empty() ? L"" : L";") + Utf8ToUtf16(pattern);
+                joined += (joined.empty() ? L"" : L";") + Utf8ToUtf16(pattern);
             }
             names.push_back(Utf8ToUtf16(filter.name));
-            specs.push_back(std::move(spec));
+            patterns.push_back(std::move(joined));
         }
         for (std::size_t i = 0; i < names.size(); ++i) {
-            entries.push_back({names[i].c_str(), specs[i].c_str()});
+            entries.push_back({names[i].c_str(), patterns[i].c_str()});
         }
     }
 
     std::vector<std::wstring> names;
-    std::vector<std::wstring> specs;
+    std::vector<std::wstring> patterns; // each filter's patterns joined by ';'
+
     std::vector<COMDLG_FILTERSPEC> entries;
 };
 
