@@ -70,7 +70,6 @@ struct FileTypes {
 
     std::vector<std::wstring> names;
     std::vector<std::wstring> patterns; // each filter's patterns joined by ';'
-
     std::vector<COMDLG_FILTERSPEC> entries;
 };
 
