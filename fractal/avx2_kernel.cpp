@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Compiled with -mavx2 -mfma; run only where CpuHasAvx2Fma() says so. It calls no inline function
-// that other files share, so the linker cannot pick its AVX copy of one for them.
+// that files for any CPU share (sse_nearest.h is the AVX2 files' alone), so the linker cannot pick
+// its AVX copy of one for them.
 #include "fractal/avx2_kernel.h"
 
 #include "fractal/burning_ship.h"
 #include "fractal/step_cap.h"
+#include "sse_nearest.h"
 
 #include <immintrin.h>
 
@@ -96,21 +98,6 @@ constexpr std::array<std::uint32_t, 16> kSpread = [] {
     }
     return spread;
 }();
-
-// The 80-bit rounding mode's counterpart: round to nearest, no flush to zero, exceptions masked,
-// flags clear. The caller's state, flags included, comes back at the end.
-class SseNearest {
-public:
-    SseNearest() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80U); }
-    ~SseNearest() { _mm_setcsr(saved_); }
-    SseNearest(const SseNearest&) = delete;
-    SseNearest& operator=(const SseNearest&) = delete;
-    SseNearest(SseNearest&&) = delete;
-    SseNearest& operator=(SseNearest&&) = delete;
-
-private:
-    unsigned saved_;
-};
 
 // Four points in flight: the double orbit and its bound in vectors, the bookkeeping in scalar
 // masks (bit i for lane i), which keeps it off the vector units. A lane stays active while its

@@ -2,9 +2,10 @@
 // The AVX2 path for long orbits: the points that the first fast path hands over, each in a lane of
 // its own, under a bound that stays small where the orbit contracts, and with a proof that ends a
 // point whose double orbit comes back to where it was. Compiled with -mavx2 -mfma, and for the
-// reason avx2_kernel.cpp gives it calls no inline function that other files share.
+// reason avx2_kernel.cpp gives it shares inline functions with the AVX2 files alone.
 #include "fractal/avx2_kernel.h"
 #include "fractal/step_cap.h"
+#include "sse_nearest.h"
 
 #include <immintrin.h>
 
@@ -71,19 +72,6 @@ constexpr std::size_t kIdle = ~std::size_t{0};
 // The step at which a lane first puts z by: each putting by costs a pass over the group's lanes,
 // and few loops are found sooner.
 constexpr std::int64_t kFirstKeep = 16;
-
-class SseNearest {
-public:
-    SseNearest() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80U); }
-    ~SseNearest() { _mm_setcsr(saved_); }
-    SseNearest(const SseNearest&) = delete;
-    SseNearest& operator=(const SseNearest&) = delete;
-    SseNearest(SseNearest&&) = delete;
-    SseNearest& operator=(SseNearest&&) = delete;
-
-private:
-    unsigned saved_;
-};
 
 // A group of four lanes: the arithmetic in vectors, what a lane needs only now and then in
 // scalars. kept* is the z and bound put by at step keep / 2 of the lane's orbit.
