@@ -25,17 +25,6 @@ protected:
     AccessibilityTest() : RealWindowTest(Launch{{BURNING_SHIP_PROGRAM}}) {}
 };
 
-// Runs the AT-SPI client with these arguments; its status, its standard error in output.
-int RunClient(const std::vector<std::string>& arguments, std::string& output)
-{
-    std::vector<std::string> command{"/usr/bin/python3", ATSPI_CLIENT};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ProgramProcess client(std::move(command));
-    const std::optional<int> status = client.Wait(60s);
-    output = client.StandardError();
-    return status.value_or(-1);
-}
-
 TEST_F(AccessibilityTest, PressActionOfTheButtonInTheFrameDrawsThePicture)
 {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";

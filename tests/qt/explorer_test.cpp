@@ -4,6 +4,7 @@
 // Qt's dialog, a path typed there gets the picture and its view, Escape writes nothing, a place
 // that takes no file is named in the status line; the menu's items are in the accessible tree,
 // and the one chosen runs.
+#include "atspi_press.h"
 #include "expected_picture.h"
 #include "png_reader.h"
 #include "pngfile/text_chunks.h"
@@ -31,17 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Runs the AT-SPI client with these arguments; its status, its standard error in output.
-int RunClient(const std::vector<std::string>& arguments, std::string& output)
-{
-    std::vector<std::string> command{"/usr/bin/python3", ATSPI_CLIENT};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ProgramProcess client(std::move(command));
-    const std::optional<int> status = client.Wait(60s);
-    output = client.StandardError();
-    return status.value_or(-1);
-}
 
 // The names of the nodes of a role, in tree order, from the client's "ROLE: NAME" lines.
 std::vector<std::string> NamesOf(const std::string& output, const std::string& role)

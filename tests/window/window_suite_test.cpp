@@ -275,6 +275,19 @@ protected:
 class WindowSuite : public ::testing::WithParamInterface<Launcher>, public LaunchedWindowTest {
 protected:
     WindowSuite() : LaunchedWindowTest(GetParam()) {}
+
+    // Starts the program and raises the button's view to the most steps there are, 30 doubled 16
+    // times, by keys where the pointer rests; the drawing has run a second when this returns.
+    void StartASlowView()
+    {
+        Start();
+        ExpectFace();
+        client_->MovePointer(Layout().paintArea.left + 300, Layout().paintArea.top + 300);
+        for (int press = 0; press < 16; ++press) {
+            client_->PressKey("bracketright");
+        }
+        std::this_thread::sleep_for(1s);
+    }
 };
 
 // The one check of the real window against the window its description makes.
@@ -408,23 +421,12 @@ TEST_P(WindowSuite, BurstOfClicksEndsWithTheExactPicture)
 // The most steps there are (30 doubled 16 times reaches the cap of 2^20) over the button's view,
 // whose black interior then takes minutes: the window still answers, and Home abandons the
 // drawing for the button's picture with nothing of the deep one left.
-void RaiseToTheMostSteps(XTestClient& client)
-{
-    for (int press = 0; press < 16; ++press) {
-        client.PressKey("bracketright");
-    }
-}
-
 TEST_P(WindowSuite, SlowViewKeepsAnsweringAndANewActionAbandonsIt)
 {
     if (const char* reason = Cannot(Need::Keys)) {
         GTEST_SKIP() << reason;
     }
-    Start();
-    ExpectFace();
-    client_->MovePointer(Layout().paintArea.left + 300, Layout().paintArea.top + 300);
-    RaiseToTheMostSteps(*client_);
-    std::this_thread::sleep_for(1s);
+    StartASlowView();
     ASSERT_TRUE(Running());
     client_->PressKey("Home");
     ExpectPicture();
@@ -435,11 +437,7 @@ TEST_P(WindowSuite, CloseDuringASlowViewEndsWithStatusZero)
     if (const char* reason = Cannot(Need::Windowing)) {
         GTEST_SKIP() << reason;
     }
-    Start();
-    ExpectFace();
-    client_->MovePointer(Layout().paintArea.left + 300, Layout().paintArea.top + 300);
-    RaiseToTheMostSteps(*client_);
-    std::this_thread::sleep_for(1s);
+    StartASlowView();
     RequestClose();
     EXPECT_EQ(program_->Wait(20s), 0);
 }

@@ -2,6 +2,7 @@
 // The Windows program's own ways in to the explorer under Wine, in a real window on a private X
 // server: the context menu that TrackPopupMenu shows, chosen by keyboard, and the common item
 // dialog that Ctrl+S opens, whose saved file must be the picture shown with its view.
+#include "explorer_model.h"
 #include "png_reader.h"
 #include "pngfile/text_chunks.h"
 #include "pngfile/view_chunks.h"
@@ -112,26 +113,13 @@ private:
     Display* display_;
 };
 
-// The paint area at the window's first size for a view: the tests' own model of the picture,
-// the grid centre at half the client size.
+// The paint area at the window's first size for a view, by the tests' own model.
 Image ExpectedPaintArea(long double scale, long double originX, long double originY, int steps)
 {
-    const fractal::ExtendedPrecision precision;
     const MainLayout& layout = StoredMainLayout();
-    const toolkit::Rect area = layout.paintArea;
-    const int halfWidth = layout.clientWidth / 2;
-    const int halfHeight = layout.clientHeight / 2;
-    Image image{area.Width(), area.Height(), {}};
-    for (int y = 0; y < area.Height(); ++y) {
-        const auto cy = static_cast<double>((y - halfHeight) * scale + originY);
-        for (int x = 0; x < area.Width(); ++x) {
-            const auto cx = static_cast<double>((x - halfWidth) * scale + originX);
-            const int k = view_reference::ModelCount(cx, cy, steps);
-            image.pixels.push_back(k < steps ? static_cast<std::uint32_t>(k * 50 % 256) << 16U
-                                             : 0U);
-        }
-    }
-    return image;
+    return explorer_model::ExpectedPicture({scale, originX, originY, steps},
+                                           layout.paintArea.Width(), layout.paintArea.Height(),
+                                           {layout.clientWidth / 2, layout.clientHeight / 2});
 }
 
 class WineExplorerTest : public RealWindowTest {
