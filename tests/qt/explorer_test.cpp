@@ -12,9 +12,6 @@
 #include "program_process.h"
 #include "real_window_fixture.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,65 +43,6 @@ std::vector<std::string> NamesOf(const std::string& output, const std::string& r
     }
     return names;
 }
-
-// Keys with modifiers, typed text and any pointer button, as a user gives them, on a connection
-// of the test's own.
-class Keyboard {
-public:
-    Keyboard() : display_(XOpenDisplay(nullptr)) {}
-    ~Keyboard() { XCloseDisplay(display_); }
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
-    Keyboard(Keyboard&&) = delete;
-    Keyboard& operator=(Keyboard&&) = delete;
-
-    // The keys pressed in order and let go in reverse: {"Control_L", "s"}.
-    void Chord(std::initializer_list<const char*> keysymNames)
-    {
-        std::vector<unsigned> codes;
-        for (const char* name : keysymNames) {
-            codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(name)));
-        }
-        for (const unsigned code : codes) {
-            XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        }
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
-            XTestFakeKeyEvent(display_, *code, False, CurrentTime);
-        }
-        XSync(display_, False);
-    }
-
-    // Printable ASCII, each character on its key, shifted where the layout puts it there.
-    void Type(const std::string& text)
-    {
-        const unsigned shift = XKeysymToKeycode(display_, XStringToKeysym("Shift_L"));
-        for (const char character : text) {
-            const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(character));
-            const KeyCode code = XKeysymToKeycode(display_, keysym);
-            const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
-            if (shifted) {
-                XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-            }
-            XTestFakeKeyEvent(display_, code, True, CurrentTime);
-            XTestFakeKeyEvent(display_, code, False, CurrentTime);
-            if (shifted) {
-                XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-            }
-        }
-        XSync(display_, False);
-    }
-
-    void Click(unsigned button, int screenX, int screenY)
-    {
-        XTestFakeMotionEvent(display_, -1, screenX, screenY, CurrentTime);
-        XTestFakeButtonEvent(display_, button, True, CurrentTime);
-        XTestFakeButtonEvent(display_, button, False, CurrentTime);
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_;
-};
 
 class QtExplorerTest : public RealWindowTest {
 protected:
@@ -148,7 +86,7 @@ protected:
     // Ctrl+S, and the dialog open with the keyboard in its file name.
     void OpenSaveDialog()
     {
-        keys_.Chord({"Control_L", "s"});
+        client_->Chord({"Control_L", "s"});
         WaitForNode("dialog", "Save the picture");
         WaitForNode("text", "", "focused");
     }
@@ -157,17 +95,16 @@ protected:
     void SaveAs(const std::string& path)
     {
         OpenSaveDialog();
-        keys_.Chord({"Control_L", "a"});
-        keys_.Type(path);
-        keys_.Chord({"Return"});
+        client_->Chord({"Control_L", "a"});
+        client_->Type(path);
+        client_->Chord({"Return"});
     }
 
     // A right click, and the menu open there: it covers the picture below and right of it (in
     // black, on a screen without a compositor, so the point must be off the black).
     void OpenMenuAt(toolkit::Point at)
     {
-        const WindowPlace place = client_->Place();
-        keys_.Click(3, place.x + at.x, place.y + at.y);
+        client_->ClickWith(3, at.x, at.y);
         const toolkit::Rect below{at.x + 2, at.y + 2, at.x + 40, at.y + 12};
         const Image picture = Crop(ExpectedPaintArea(Layout().clientWidth, Layout().clientHeight),
                                    below.Offset(-Layout().paintArea.left, -Layout().paintArea.top));
@@ -183,14 +120,13 @@ protected:
         return {area.left + 40, area.top + 40};
     }
 
-    Keyboard keys_;
     fs::path folder_;
 };
 
 TEST_F(QtExplorerTest, SaveDialogWritesThePictureShownWithItsViewAndEscapeWritesNothing)
 {
     OpenSaveDialog();
-    keys_.Chord({"Escape"});
+    client_->Chord({"Escape"});
     // Once the dialog has gone and the window answers, the key's handler has ended.
     WaitForNode("dialog", "Save the picture", "gone");
     ASSERT_TRUE(client_->WaitUntilAnswered(kWindowTimeout));
@@ -233,7 +169,7 @@ TEST_F(QtExplorerTest, ContextMenuItemsAreInTheAccessibleTreeAndTheChosenOneRuns
     ASSERT_TRUE(listener.WaitForError("listening", 30s)) << listener.StandardError();
     OpenMenuAt(InTheRed());
     // From the bottom: Save..., then Copy above the line.
-    keys_.Chord({"Up"});
+    client_->Chord({"Up"});
     const std::optional<int> status = listener.Wait(30s);
     const std::string entries = listener.StandardError();
     ASSERT_EQ(status, 0) << entries;
@@ -241,13 +177,13 @@ TEST_F(QtExplorerTest, ContextMenuItemsAreInTheAccessibleTreeAndTheChosenOneRuns
               (std::vector<std::string>{"Zoom in", "Zoom out", "More steps", "Fewer steps",
                                         "Back to the button's view", "Copy", "Save..."}));
     EXPECT_EQ(NamesOf(entries, "separator").size(), 1U) << entries;
-    keys_.Chord({"Up"});
-    keys_.Chord({"Return"});
+    client_->Chord({"Up"});
+    client_->Chord({"Return"});
     WaitForNode("label", "Copied the picture");
 
     // The menu shut without a choice runs nothing, and the picture stays.
     OpenMenuAt(InTheRed());
-    keys_.Chord({"Escape"});
+    client_->Chord({"Escape"});
     ExpectPicture();
     WaitForNode("label", "Copied the picture");
 }

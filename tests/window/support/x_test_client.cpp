@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "x_test_client.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -272,12 +274,37 @@ void XTestClient::Drag(toolkit::Point from, toolkit::Point to)
     Release();
 }
 
-void XTestClient::PressKeyWith(const char* modifierName, const char* keysymName)
+void XTestClient::Chord(std::initializer_list<const char*> keysymNames)
 {
-    const KeyCode modifier = XKeysymToKeycode(display_, XStringToKeysym(modifierName));
-    XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
-    PressKey(keysymName);
-    XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
+    std::vector<KeyCode> codes;
+    for (const char* name : keysymNames) {
+        codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(name)));
+    }
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+    }
+    XSync(display_, False);
+}
+
+void XTestClient::Type(const std::string& text)
+{
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (const char character : text) {
+        const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(character));
+        const KeyCode code = XKeysymToKeycode(display_, keysym);
+        const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
+        if (shifted) {
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        }
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shifted) {
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        }
+    }
     XSync(display_, False);
 }
 

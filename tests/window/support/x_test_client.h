@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -71,8 +72,10 @@ public:
     // and let go there.
     void Drag(toolkit::Point from, toolkit::Point to);
     void PressKey(const char* keysymName);
-    // A key pressed while a modifier (a keysym name: "Control_L") is held.
-    void PressKeyWith(const char* modifierName, const char* keysymName);
+    // The keys pressed in order and let go in reverse: {"Control_L", "s"}.
+    void Chord(std::initializer_list<const char*> keysymNames);
+    // Printable ASCII, each character on its key, shifted where the layout puts it there.
+    void Type(const std::string& text);
 
     // The keyboard focus given to the window, or taken from it to no window at all.
     void Focus();
