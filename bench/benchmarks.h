@@ -5,8 +5,28 @@
 
 #include "Unit1.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+// The reference every other row is measured against: the definition as it reads, one point's
+// orbit at a time, every operation in 80-bit x87 (under ExtendedPrecision, which the caller sets).
+inline int StraightforwardCount(double cx, double cy, int steps)
+{
+    double zx = 0.0;
+    double zy = 0.0;
+    int k = 0;
+    while (static_cast<long double>(zx) * zx + static_cast<long double>(zy) * zy < 16.0L &&
+           k < steps) {
+        const long double nextX =
+            static_cast<long double>(zx) * zx - static_cast<long double>(zy) * zy + cx;
+        const long double nextY = 2.0L * std::fabs(static_cast<long double>(zy) * zx) + cy;
+        zx = static_cast<double>(nextX);
+        zy = static_cast<double>(nextY);
+        ++k;
+    }
+    return k;
+}
 
 // "864x687": how a benchmark's name gives its size.
 inline std::string SizeName(int width, int height)

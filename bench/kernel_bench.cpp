@@ -45,19 +45,7 @@ void StraightforwardGrid(const Grid& grid, Counts& counts)
         for (int x = -grid.halfWidth; x <= grid.halfWidth; ++x) {
             const double cx = static_cast<double>(x * 0.005L - 0.2L);
             const double cy = static_cast<double>(y * 0.005L - 0.3L);
-            double zx = 0.0;
-            double zy = 0.0;
-            int k = 0;
-            while (static_cast<long double>(zx) * zx + static_cast<long double>(zy) * zy < 16.0L &&
-                   k < 30) {
-                const long double nextX =
-                    static_cast<long double>(zx) * zx - static_cast<long double>(zy) * zy + cx;
-                const long double nextY = 2.0L * std::fabs(static_cast<long double>(zy) * zx) + cy;
-                zx = static_cast<double>(nextX);
-                zy = static_cast<double>(nextY);
-                ++k;
-            }
-            counts[i++] = static_cast<std::uint8_t>(k);
+            counts[i++] = static_cast<std::uint8_t>(StraightforwardCount(cx, cy, 30));
         }
     }
 }

@@ -58,19 +58,7 @@ std::uint64_t StraightforwardView(const ViewCase& view)
         const auto cy = static_cast<double>(y * view.scale + view.originY);
         for (int x = kLeft; x <= kRight; ++x) {
             const auto cx = static_cast<double>(x * view.scale + view.originX);
-            double zx = 0.0;
-            double zy = 0.0;
-            int k = 0;
-            while (static_cast<long double>(zx) * zx + static_cast<long double>(zy) * zy < 16.0L &&
-                   k < view.steps) {
-                const long double nextX =
-                    static_cast<long double>(zx) * zx - static_cast<long double>(zy) * zy + cx;
-                const long double nextY = 2.0L * std::fabs(static_cast<long double>(zy) * zx) + cy;
-                zx = static_cast<double>(nextX);
-                zy = static_cast<double>(nextY);
-                ++k;
-            }
-            steps += static_cast<std::uint64_t>(k);
+            steps += static_cast<std::uint64_t>(StraightforwardCount(cx, cy, view.steps));
         }
     }
     return steps;
