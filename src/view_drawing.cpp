@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +27,13 @@ using namespace toolkit;
 
 namespace {
 
-// Rows a band holds: small, so that a band of a deep view comes soon and an abandoned drawing
-// stops soon.
-constexpr int kBandRows = 8;
+// Rows of a drawing's first band: few, so that a band of a deep view comes soon. A band done
+// within kQuickBand doubles the next, up to kMostBandRows: a view that draws quickly then goes in
+// bands that keep every thread busy and hold the interior's squares whole, and costs fewer
+// hand-overs to the event loop. A drawing abandoned stops within a row either way.
+constexpr int kFirstBandRows = 8;
+constexpr int kMostBandRows = 128;
+constexpr std::chrono::milliseconds kQuickBand{8};
 
 const IndexedColors& ViewColors()
 {
@@ -164,9 +169,11 @@ void ViewDrawing::Draw(const fractal::View& view)
             fractal::ViewRows rows(view, area.left - placement.halfWidth,
                                    area.right - 1 - placement.halfWidth);
             const auto width = static_cast<std::size_t>(area.Width());
-            for (int top = area.top; top < area.bottom && wanted(); top += kBandRows) {
+            int bandRows = kFirstBandRows;
+            for (int top = area.top; top < area.bottom && wanted();) {
+                const auto started = std::chrono::steady_clock::now();
                 auto band = std::make_shared<Band>();
-                band->area = {area.left, top, area.right, std::min(top + kBandRows, area.bottom)};
+                band->area = {area.left, top, area.right, std::min(top + bandRows, area.bottom)};
                 band->indices.resize(width * static_cast<std::size_t>(band->area.Height()));
                 rows.ForEachRow(
                     top - placement.halfHeight, band->area.bottom - placement.halfHeight,
@@ -184,6 +191,10 @@ void ViewDrawing::Draw(const fractal::View& view)
                         shared->owner->Present(*band);
                     }
                 });
+                top = band->area.bottom;
+                if (std::chrono::steady_clock::now() - started < kQuickBand) {
+                    bandRows = std::min(2 * bandRows, kMostBandRows);
+                }
             }
         } catch (const Abandoned&) {
             // A newer drawing took its place.
