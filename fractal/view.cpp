@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace fractal {
 
@@ -163,6 +164,16 @@ View ButtonView()
 #else
     return {0.005L, -0.2L, -0.3L, kStepCap};
 #endif
+}
+
+View Coarser(const View& view, int factor)
+{
+    if (factor < 1 || factor > 64 || (factor & (factor - 1)) != 0) {
+        throw std::invalid_argument("a coarser view's factor is a power of two from 1 to 64");
+    }
+    // Below MaxScale the product stays far inside the extended range: exact.
+    const ExtendedPrecision precision;
+    return {Integer(factor) * view.scale, view.originX, view.originY, view.stepCap};
 }
 
 double PlaneX(const View& view, int x)

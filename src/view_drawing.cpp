@@ -81,6 +81,59 @@ void ToIndices(std::span<const fractal::StepCount> counts, int stepCap,
 // What the drawing's thread throws out of a row to stop a drawing that is no longer wanted.
 struct Abandoned {};
 
+// A view of more than kPreviewStepCap steps, whose drawing may take seconds, shows a preview
+// first, one point in kPreview x kPreview: the whole picture takes shape in about a sixtieth of
+// the drawing's time, and the bands then replace it row by row.
+constexpr int kPreviewStepCap = 1024;
+constexpr int kPreview = 8;
+
+int FloorDivided(int value, int divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The preview block of a grid offset: offsets within kPreview / 2 of a multiple of kPreview.
+int PreviewBlock(int offset)
+{
+    return FloorDivided(offset + kPreview / 2, kPreview);
+}
+
+// Colour indices of the grid offsets firstX .. lastX by firstY .. lastY, each that of its block's
+// centre. The centres are points of the coarser view, the view's own points, so each shows its
+// own colour already.
+template <class Wanted>
+std::vector<std::uint8_t> PreviewIndices(const fractal::View& view, int firstX, int lastX,
+                                         int firstY, int lastY, parallel::Pool& pool,
+                                         const Wanted& wanted)
+{
+    const int left = PreviewBlock(firstX);
+    fractal::ViewRows blocks(fractal::Coarser(view, kPreview), left, PreviewBlock(lastX));
+    const auto width = static_cast<std::size_t>(lastX - firstX + 1);
+    std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(lastY - firstY + 1));
+    blocks.ForEachRow(
+        PreviewBlock(firstY), PreviewBlock(lastY) + 1,
+        [&](int block, std::span<const fractal::StepCount> counts) {
+            if (!wanted()) {
+                throw Abandoned{};
+            }
+            std::vector<std::uint8_t> row(width);
+            for (std::size_t x = 0; x < width; ++x) {
+                const auto i =
+                    static_cast<std::size_t>(PreviewBlock(firstX + static_cast<int>(x)) - left);
+                row[x] = fractal::ShadeIndex(counts[i], view.stepCap);
+            }
+            const int top = std::max(firstY, (block * kPreview) - (kPreview / 2));
+            const int bottom = std::min(lastY, (block * kPreview) + (kPreview / 2) - 1);
+            for (int y = top; y <= bottom; ++y) {
+                std::ranges::copy(row, indices.begin() +
+                                           static_cast<std::ptrdiff_t>(
+                                               static_cast<std::size_t>(y - firstY) * width));
+            }
+        },
+        pool);
+    return indices;
+}
+
 } // namespace
 
 // What the drawing's thread shares with its owner, and outlives either.
@@ -93,10 +146,12 @@ struct ViewDrawing::Shared {
     ViewDrawing* owner = nullptr; // read on the event loop's thread only, while generation holds
 };
 
-// Rows top .. top + rows - 1 of the grid area, as colour indices.
+// Rows top .. top + rows - 1 of the grid area, as colour indices; or a preview of them, which
+// leaves them to be drawn.
 struct ViewDrawing::Band {
     Rect area;
     std::vector<std::uint8_t> indices;
+    bool preview = false;
 };
 
 template <class Call> void ViewDrawing::Post(const std::shared_ptr<Shared>& shared, Call&& call)
@@ -169,6 +224,20 @@ void ViewDrawing::Draw(const fractal::View& view)
             fractal::ViewRows rows(view, area.left - placement.halfWidth,
                                    area.right - 1 - placement.halfWidth);
             const auto width = static_cast<std::size_t>(area.Width());
+            if (view.stepCap > kPreviewStepCap) {
+                auto preview = std::make_shared<Band>();
+                preview->area = area;
+                preview->preview = true;
+                preview->indices = PreviewIndices(
+                    view, area.left - placement.halfWidth, area.right - 1 - placement.halfWidth,
+                    area.top - placement.halfHeight, area.bottom - 1 - placement.halfHeight, pool,
+                    wanted);
+                Post(shared, [shared, generation, preview] {
+                    if (shared->generation.load() == generation) {
+                        shared->owner->Present(*preview);
+                    }
+                });
+            }
             int bandRows = kFirstBandRows;
             for (int top = area.top; top < area.bottom && wanted();) {
                 const auto started = std::chrono::steady_clock::now();
@@ -219,7 +288,7 @@ void ViewDrawing::Present(const Band& band)
         pixels.SetPixels(band.area.left, y, std::span(band.indices).subspan(row * width, width),
                          ViewColors());
     }
-    rowsDone_ += band.area.Height();
+    rowsDone_ += band.preview ? 0 : band.area.Height();
     if (rowsDone_ >= rowsTotal_) {
         drawing_ = false;
     }

@@ -2,9 +2,10 @@
 // Drawing a view into the paint box. A view as quick as the button's (a step cap of at most its
 // 30) is drawn before Draw returns; any other is computed on a thread of its own in bands of rows,
 // each band shown as it arrives through the application's queued calls, so the window keeps
-// answering. A new Draw, Abandon or the end of the ViewDrawing abandons a drawing in progress:
-// its bands still on their way are dropped, and every drawing covers the whole paint area, so
-// nothing of an abandoned one stays in the picture.
+// answering. A view of many steps shows a coarse preview of the whole picture before its bands. A
+// new Draw, Abandon or the end of the ViewDrawing abandons a drawing in progress: its bands still
+// on their way are dropped, and every drawing covers the whole paint area, so nothing of an
+// abandoned one stays in the picture.
 #pragma once
 
 #include "fractal/view.h"
@@ -37,7 +38,7 @@ public:
     // The share of the rows drawn so far, 0 .. 100.
     [[nodiscard]] int PercentDone() const;
 
-    // Called after each band shown and when a drawing ends, on the event loop's thread.
+    // Called after the preview and each band shown, on the event loop's thread.
     std::function<void()> OnProgress;
 
     // The part of the paint area that the client area shows, as it shows it.

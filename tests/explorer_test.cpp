@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +197,61 @@ TEST_F(ExplorerTest, AbandonedDrawingLeavesNothing)
     Settle();
     ModelView model{0.0025L, -0.2L, -0.3L, 960};
     ExpectPicture(model);
+}
+
+// A view of many steps shows a preview before its bands: blocks of 8 x 8 pixels around every
+// eighth grid point, each in the colour of the view at that point; the bands then replace it with
+// the view's own picture. The view lies on the boundary, where orbits run long.
+TEST_F(ExplorerTest, ManyStepsShowAPreviewFirst)
+{
+    constexpr int kSteps = 2048;
+    const fractal::View view{fractal::ViewNumberOf(1e-12), fractal::ViewNumberOf(-1.74365),
+                             fractal::ViewNumberOf(-0.0252), kSteps};
+    const auto colourAt = [&](int gx, int gy) {
+        const int k = view_reference::ModelCount(fractal::PlaneX(view, gx),
+                                                 fractal::PlaneY(view, gy), kSteps);
+        return k < kSteps ? static_cast<std::uint32_t>(k * 50 % 256) << 16U : 0U;
+    };
+    Image preview;
+    ViewDrawing& drawing = form_->Drawing();
+    const std::function<void()> status = drawing.OnProgress;
+    drawing.OnProgress = [&] {
+        if (preview.pixels.empty()) {
+            preview = PaintAreaShown();
+        }
+        status();
+    };
+    drawing.Draw(view);
+    Settle();
+    drawing.OnProgress = status;
+
+    ASSERT_FALSE(preview.pixels.empty());
+    const auto block = [](int offset) {
+        return offset >= -4 ? (offset + 4) / 8 : -((3 - offset) / 8);
+    };
+    int wrong = 0;
+    for (int y = 0; y < preview.height; ++y) {
+        for (int x = 0; x < preview.width; ++x) {
+            const std::uint32_t expected =
+                colourAt(8 * block(x - kHalfWidth), 8 * block(y - kHalfHeight));
+            wrong += preview.pixels[static_cast<std::size_t>((y * preview.width) + x)] == expected
+                         ? 0
+                         : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the preview not in their block's colour";
+    // The finished picture, at a pixel in every block: the view's.
+    const Image shown = PaintAreaShown();
+    wrong = 0;
+    for (int y = 0; y < shown.height; y += 7) {
+        for (int x = 0; x < shown.width; x += 7) {
+            wrong += shown.pixels[static_cast<std::size_t>((y * shown.width) + x)] ==
+                             colourAt(x - kHalfWidth, y - kHalfHeight)
+                         ? 0
+                         : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the finished picture not the view's";
 }
 
 // The status line shows the view in effect, beside the button and off the picture.

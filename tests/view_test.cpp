@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,36 @@ TEST(ViewNumbers, PartsGoBothWaysExactly)
               -(0.75 + 0x1p-52));
     EXPECT_EQ(fractal::PartsOf(fractal::ViewNumberOf(-0.75)),
               (ExtendedParts{true, -64, 3ULL << 62}));
+}
+
+// A coarser view's grid points are the view's own, bit for bit, at every factor and offset, on
+// views whose scales have all 64 bits in use; other factors are refused.
+TEST(ViewNumbers, CoarserViewsShareTheViewsPoints)
+{
+    const View views[] = {
+        fractal::ButtonView(),
+        {fractal::FromParts({false, -80, 0xF0F0F0F0F0F0F0F1U}), fractal::ViewNumberOf(-1.76),
+         fractal::ViewNumberOf(-0.03), 256},
+        {fractal::FromParts({false, -105, 0xB504F333F9DE6485U}), fractal::ViewNumberOf(-1.74365),
+         fractal::ViewNumberOf(-0.0252), 4096},
+    };
+    for (const View& view : views) {
+        for (const int factor : {1, 2, 8, 64}) {
+            const View coarse = fractal::Coarser(view, factor);
+            EXPECT_EQ(coarse.stepCap, view.stepCap);
+            for (const int i : {-1000, -121, -1, 0, 1, 7, 477, 999}) {
+                ASSERT_EQ(fractal::PlaneX(coarse, i), fractal::PlaneX(view, factor * i))
+                    << factor << " at " << i;
+                ASSERT_EQ(fractal::PlaneY(coarse, i), fractal::PlaneY(view, factor * i))
+                    << factor << " at " << i;
+            }
+        }
+    }
+    for (const int factor : {0, -8, 3, 12, 128}) {
+        EXPECT_THROW(static_cast<void>(fractal::Coarser(fractal::ButtonView(), factor)),
+                     std::invalid_argument)
+            << factor;
+    }
 }
 
 class ViewCounts : public ::testing::TestWithParam<ViewCase> {};

@@ -63,6 +63,11 @@ struct View {
 [[nodiscard]] double PlaneX(const View& view, int x);
 [[nodiscard]] double PlaneY(const View& view, int y);
 
+// The view whose grid point (i, j) is this view's (factor * i, factor * j): the scale times
+// factor, a power of two from 1 to 64, and the same origin and cap. Both products round once to
+// the same value, so the points are the same doubles and their counts the same.
+[[nodiscard]] View Coarser(const View& view, int factor);
+
 // The paint area's size in pixels, its grid centre at (width / 2, height / 2).
 struct PaintSize {
     int width = 0;
