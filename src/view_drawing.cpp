@@ -86,6 +86,7 @@ struct Abandoned {};
 // the drawing's time, and the bands then replace it row by row.
 constexpr int kPreviewStepCap = 1024;
 constexpr int kPreview = 8;
+constexpr int kPreviewBlocks = 8;
 
 int FloorDivided(int value, int divisor)
 {
@@ -224,14 +225,23 @@ void ViewDrawing::Draw(const fractal::View& view)
             fractal::ViewRows rows(view, area.left - placement.halfWidth,
                                    area.right - 1 - placement.halfWidth);
             const auto width = static_cast<std::size_t>(area.Width());
-            if (view.stepCap > kPreviewStepCap) {
+            // The preview in bands of kPreviewBlocks rows of blocks, as the drawing's own bands
+            // go, so that an abandoned one stops as soon.
+            const int firstY = area.top - placement.halfHeight;
+            const int lastY = area.bottom - 1 - placement.halfHeight;
+            for (int block = PreviewBlock(firstY);
+                 view.stepCap > kPreviewStepCap && block <= PreviewBlock(lastY) && wanted();
+                 block += kPreviewBlocks) {
+                const int top = std::max(firstY, (block * kPreview) - (kPreview / 2));
+                const int bottom =
+                    std::min(lastY, ((block + kPreviewBlocks) * kPreview) - (kPreview / 2) - 1);
                 auto preview = std::make_shared<Band>();
-                preview->area = area;
+                preview->area = {area.left, top + placement.halfHeight, area.right,
+                                 bottom + 1 + placement.halfHeight};
                 preview->preview = true;
-                preview->indices = PreviewIndices(
-                    view, area.left - placement.halfWidth, area.right - 1 - placement.halfWidth,
-                    area.top - placement.halfHeight, area.bottom - 1 - placement.halfHeight, pool,
-                    wanted);
+                preview->indices =
+                    PreviewIndices(view, area.left - placement.halfWidth,
+                                   area.right - 1 - placement.halfWidth, top, bottom, pool, wanted);
                 Post(shared, [shared, generation, preview] {
                     if (shared->generation.load() == generation) {
                         shared->owner->Present(*preview);

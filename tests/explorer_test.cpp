@@ -200,8 +200,9 @@ TEST_F(ExplorerTest, AbandonedDrawingLeavesNothing)
 }
 
 // A view of many steps shows a preview before its bands: blocks of 8 x 8 pixels around every
-// eighth grid point, each in the colour of the view at that point; the bands then replace it with
-// the view's own picture. The view lies on the boundary, where orbits run long.
+// eighth grid point, each in the colour of the view at that point, over the whole paint area; the
+// bands then replace it with the view's own picture. The view lies on the boundary, where orbits
+// run long.
 TEST_F(ExplorerTest, ManyStepsShowAPreviewFirst)
 {
     constexpr int kSteps = 2048;
@@ -215,8 +216,9 @@ TEST_F(ExplorerTest, ManyStepsShowAPreviewFirst)
     Image preview;
     ViewDrawing& drawing = form_->Drawing();
     const std::function<void()> status = drawing.OnProgress;
+    // The preview's bands all come before the drawing's first.
     drawing.OnProgress = [&] {
-        if (preview.pixels.empty()) {
+        if (drawing.PercentDone() == 0) {
             preview = PaintAreaShown();
         }
         status();
