@@ -109,8 +109,10 @@ std::vector<std::uint8_t> PreviewIndices(const fractal::View& view, int firstX, 
 {
     const int left = PreviewBlock(firstX);
     fractal::ViewRows blocks(fractal::Coarser(view, kPreview), left, PreviewBlock(lastX));
-    const auto width = static_cast<std::size_t>(lastX - firstX + 1);
-    std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(lastY - firstY + 1));
+    const int columns = lastX - firstX + 1;
+    const int rows = lastY - firstY + 1;
+    const auto width = static_cast<std::size_t>(columns);
+    std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(rows));
     blocks.ForEachRow(
         PreviewBlock(firstY), PreviewBlock(lastY) + 1,
         [&](int block, std::span<const fractal::StepCount> counts) {

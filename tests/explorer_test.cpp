@@ -236,9 +236,10 @@ TEST_F(ExplorerTest, ManyStepsShowAPreviewFirst)
         for (int x = 0; x < preview.width; ++x) {
             const std::uint32_t expected =
                 colourAt(8 * block(x - kHalfWidth), 8 * block(y - kHalfHeight));
-            wrong += preview.pixels[static_cast<std::size_t>((y * preview.width) + x)] == expected
-                         ? 0
-                         : 1;
+            wrong +=
+                preview.pixels[Area(preview.width, y) + static_cast<std::size_t>(x)] == expected
+                    ? 0
+                    : 1;
         }
     }
     EXPECT_EQ(wrong, 0) << "pixels of the preview not in their block's colour";
@@ -247,7 +248,7 @@ TEST_F(ExplorerTest, ManyStepsShowAPreviewFirst)
     wrong = 0;
     for (int y = 0; y < shown.height; y += 7) {
         for (int x = 0; x < shown.width; x += 7) {
-            wrong += shown.pixels[static_cast<std::size_t>((y * shown.width) + x)] ==
+            wrong += shown.pixels[Area(shown.width, y) + static_cast<std::size_t>(x)] ==
                              colourAt(x - kHalfWidth, y - kHalfHeight)
                          ? 0
                          : 1;
