@@ -132,11 +132,6 @@ std::size_t CoveredRow(const InteriorCover& cover, std::span<const double> plane
     return exact;
 }
 
-int FloorDivided(int value, int divisor)
-{
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
 } // namespace
 
 ViewRows::ViewRows(const View& view, int xFirst, int xLast) : view_(view)

@@ -88,15 +88,10 @@ constexpr int kPreviewStepCap = 1024;
 constexpr int kPreview = 8;
 constexpr int kPreviewBlocks = 8;
 
-int FloorDivided(int value, int divisor)
-{
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
-// The preview block of a grid offset: offsets within kPreview / 2 of a multiple of kPreview.
+// The preview block of a grid offset: the coarser view's point whose block holds it.
 int PreviewBlock(int offset)
 {
-    return FloorDivided(offset + kPreview / 2, kPreview);
+    return fractal::CoarserOffset(offset, kPreview);
 }
 
 // Colour indices of the grid offsets firstX .. lastX by firstY .. lastY, each that of its block's
@@ -165,6 +160,16 @@ template <class Call> void ViewDrawing::Post(const std::shared_ptr<Shared>& shar
     }
 }
 
+void ViewDrawing::PostBand(const std::shared_ptr<Shared>& shared, unsigned generation,
+                           std::shared_ptr<const Band> band)
+{
+    Post(shared, [shared, generation, band = std::move(band)] {
+        if (shared->generation.load() == generation) {
+            shared->owner->Present(*band);
+        }
+    });
+}
+
 ViewDrawing::ViewDrawing(TPaintBox& box, TApplication& application)
     : box_(box), application_(application), shared_(std::make_shared<Shared>())
 {
@@ -229,26 +234,23 @@ void ViewDrawing::Draw(const fractal::View& view)
             const auto width = static_cast<std::size_t>(area.Width());
             // The preview in bands of kPreviewBlocks rows of blocks, as the drawing's own bands
             // go, so that an abandoned one stops as soon.
-            const int firstY = area.top - placement.halfHeight;
-            const int lastY = area.bottom - 1 - placement.halfHeight;
-            for (int block = PreviewBlock(firstY);
-                 view.stepCap > kPreviewStepCap && block <= PreviewBlock(lastY) && wanted();
-                 block += kPreviewBlocks) {
-                const int top = std::max(firstY, (block * kPreview) - (kPreview / 2));
-                const int bottom =
-                    std::min(lastY, ((block + kPreviewBlocks) * kPreview) - (kPreview / 2) - 1);
-                auto preview = std::make_shared<Band>();
-                preview->area = {area.left, top + placement.halfHeight, area.right,
-                                 bottom + 1 + placement.halfHeight};
-                preview->preview = true;
-                preview->indices =
-                    PreviewIndices(view, area.left - placement.halfWidth,
-                                   area.right - 1 - placement.halfWidth, top, bottom, pool, wanted);
-                Post(shared, [shared, generation, preview] {
-                    if (shared->generation.load() == generation) {
-                        shared->owner->Present(*preview);
-                    }
-                });
+            if (view.stepCap > kPreviewStepCap) {
+                const int firstY = area.top - placement.halfHeight;
+                const int lastY = area.bottom - 1 - placement.halfHeight;
+                for (int block = PreviewBlock(firstY); block <= PreviewBlock(lastY) && wanted();
+                     block += kPreviewBlocks) {
+                    const int top = std::max(firstY, (block * kPreview) - (kPreview / 2));
+                    const int bottom =
+                        std::min(lastY, ((block + kPreviewBlocks) * kPreview) - (kPreview / 2) - 1);
+                    auto preview = std::make_shared<Band>();
+                    preview->area = {area.left, top + placement.halfHeight, area.right,
+                                     bottom + 1 + placement.halfHeight};
+                    preview->preview = true;
+                    preview->indices = PreviewIndices(view, area.left - placement.halfWidth,
+                                                      area.right - 1 - placement.halfWidth, top,
+                                                      bottom, pool, wanted);
+                    PostBand(shared, generation, std::move(preview));
+                }
             }
             int bandRows = kFirstBandRows;
             for (int top = area.top; top < area.bottom && wanted();) {
@@ -267,12 +269,8 @@ void ViewDrawing::Draw(const fractal::View& view)
                                   std::span(band->indices).subspan(row * width, width));
                     },
                     pool);
-                Post(shared, [shared, generation, band] {
-                    if (shared->generation.load() == generation) {
-                        shared->owner->Present(*band);
-                    }
-                });
                 top = band->area.bottom;
+                PostBand(shared, generation, std::move(band));
                 if (std::chrono::steady_clock::now() - started < kQuickBand) {
                     bandRows = std::min(2 * bandRows, kMostBandRows);
                 }

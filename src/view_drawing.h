@@ -54,6 +54,9 @@ private:
     void Present(const Band& band);
     // Queues call on the owner's event loop, unless the owner has gone.
     template <class Call> static void Post(const std::shared_ptr<Shared>& shared, Call&& call);
+    // Queues the band's showing, dropped if the drawing of that generation has been abandoned.
+    static void PostBand(const std::shared_ptr<Shared>& shared, unsigned generation,
+                         std::shared_ptr<const Band> band);
 
     toolkit::TPaintBox& box_;
     toolkit::TApplication& application_;

@@ -68,6 +68,19 @@ struct View {
 // the same value, so the points are the same doubles and their counts the same.
 [[nodiscard]] View Coarser(const View& view, int factor);
 
+// value / divisor rounded down, for a divisor above 0.
+[[nodiscard]] constexpr int FloorDivided(int value, int divisor)
+{
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The grid point of Coarser(view, factor) whose block of the view's grid holds the view's grid
+// offset: the offsets within factor / 2 of factor times it, the upper half-way one included.
+[[nodiscard]] constexpr int CoarserOffset(int offset, int factor)
+{
+    return FloorDivided(offset + (factor / 2), factor);
+}
+
 // The paint area's size in pixels, its grid centre at (width / 2, height / 2).
 struct PaintSize {
     int width = 0;
