@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace toolkit {
 
@@ -29,6 +31,26 @@ constexpr TColor kLit = RGBToColor(0, 120, 215);
 constexpr TColor kText = clBlack;
 constexpr TColor kLitText = clWhite;
 constexpr TColor kDisabledText = RGBToColor(160, 160, 160);
+
+// Another client may hold the pointer or the keyboard for a moment (a window manager ending a key
+// binding, a client looking whether anyone holds them): a grab refused as already held is tried
+// again for a little while before the menu gives up.
+constexpr int kGrabAttempts = 40;
+constexpr std::chrono::milliseconds kGrabPause{5};
+
+template <class Grab> bool Grabbed(Grab grab)
+{
+    for (int attempt = 1;; ++attempt) {
+        const int status = grab();
+        if (status == GrabSuccess) {
+            return true;
+        }
+        if (status != AlreadyGrabbed || attempt == kGrabAttempts) {
+            return false;
+        }
+        std::this_thread::sleep_for(kGrabPause);
+    }
+}
 
 constexpr int kBorderWidth = 1;
 constexpr int kMargin = 4;       // above the first item and below the last
@@ -120,10 +142,14 @@ bool X11PopupMenu::Open(Point at)
     Paint();
     XMapRaised(display_, window_);
     // The grabs are round trips: the map before them has been done, and the window can be held.
-    const bool pointer = XGrabPointer(display_, window_, False, kPointerEvents, GrabModeAsync,
-                                      GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-    const bool keyboard = pointer && XGrabKeyboard(display_, window_, False, GrabModeAsync,
-                                                   GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = Grabbed([&] {
+        return XGrabPointer(display_, window_, False, kPointerEvents, GrabModeAsync, GrabModeAsync,
+                            None, None, CurrentTime);
+    });
+    const bool keyboard = pointer && Grabbed([&] {
+                              return XGrabKeyboard(display_, window_, False, GrabModeAsync,
+                                                   GrabModeAsync, CurrentTime);
+                          });
     if (!keyboard) {
         Close();
         return false;

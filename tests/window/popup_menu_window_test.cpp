@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The lean program's context menu on the real window: opened by a right click on the paint area,
 // it shows over the picture at the pointer; a click on an item or the keys choose it, Escape or
-// a click elsewhere close it and change nothing.
+// a click elsewhere close it and change nothing. A keyboard another client holds for a moment
+// does not stop it.
 #include "real_window_fixture.h"
 
 #include <X11/Xlib.h>
@@ -110,6 +111,12 @@ public:
         ASSERT_TRUE(faceOnly()) << "no menu at (" << at.x << ", " << at.y << ")";
     }
 
+    // Whether the menu holds the keyboard, so that the keys go to it.
+    [[nodiscard]] bool MenuHoldsKeys() const
+    {
+        return client_->WaitForKeyboardGrab(kWindowTimeout);
+    }
+
     // The first item's middle, for a menu whose corner is at this point.
     [[nodiscard]] static toolkit::Point FirstItem(toolkit::Point corner)
     {
@@ -168,6 +175,29 @@ const MenuCase kCases[] = {
          t.Key("Up");
          t.Key("Down");
          t.Key("KP_Enter");
+         return at;
+     },
+     true},
+    {"KeyboardHeldAMomentByAnotherClient",
+     [](PopupMenuTest& t) {
+         // Another client holds the keyboard as the menu opens and lets it go soon after: the menu
+         // takes it then.
+         Display* other = XOpenDisplay(nullptr);
+         EXPECT_EQ(XGrabKeyboard(other, XDefaultRootWindow(other), False, GrabModeAsync,
+                                 GrabModeAsync, CurrentTime),
+                   GrabSuccess);
+         XSync(other, False);
+         std::thread release([other] {
+             std::this_thread::sleep_for(60ms);
+             XUngrabKeyboard(other, CurrentTime);
+             XSync(other, False);
+         });
+         const toolkit::Point at = t.RightClick();
+         release.join();
+         XCloseDisplay(other);
+         EXPECT_TRUE(t.MenuHoldsKeys());
+         t.Key("Down");
+         t.Key("Return");
          return at;
      },
      true},
