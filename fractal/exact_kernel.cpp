@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fractal/exact_kernel.h"
 
+#include "exact_orbit.h"
 #include "extended_step.h"
 #include "fractal/burning_ship.h"
 #include "fractal/soft_burning_ship.h"
@@ -19,34 +20,25 @@ namespace {
 constexpr std::size_t kInFlight = 4;
 constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
 
-// An orbit in flight and the point it belongs to, with the stored z it last put by (at step
-// `kept`) to find a repeat.
+// An orbit in flight and the point it belongs to.
 struct Orbit {
     std::size_t index = kNoPoint;
-    double cx = 0.0;
-    double zx = 0.0;
-    double zy = 0.0;
-    int k = 0;
-    double keptX = 0.0;
-    double keptY = 0.0;
-    int keep = 1; // the step at which z is next put by
+    ExactOrbit exact;
 };
 
-// The first step from 0 gives c exactly in every precision, so an orbit starts there.
 Orbit Start(std::span<const double> cx, double cy, std::size_t index)
 {
-    return {index, cx[index], cx[index], cy, 1, cx[index], cy, 2};
+    return {index, StartExactly(cx[index], cy)};
 }
 
-// One test and, when it passes, one step, as EscapeCountAt has them; false once the orbit's count
-// is known.
+// AdvanceExactly, inline for the x87 path's own loop.
 //
 // The next z depends on the stored z (two doubles) and c alone, and a zero's sign changes neither
 // the test nor the step; so once a stored z equals one from an earlier step, the orbit repeats
 // from there for ever, every z of the loop has passed the test, and the count is the cap. The
 // orbit puts z by at steps 1, 2, 4, 8, ... (Brent's way), which finds a loop of period p within
 // a few times p steps of the orbit's entering it.
-bool Advance(Orbit& orbit, double cy, int stepCap)
+bool Advance(ExactOrbit& orbit, double cy, int stepCap)
 {
     if (!(extended::Inside(orbit.zx, orbit.zy) && orbit.k < stepCap)) {
         return false;
@@ -81,10 +73,10 @@ void X87Counts(std::span<const double> cx, double cy, int stepCap, std::span<Cou
     std::size_t live = std::min(kInFlight, cx.size());
     while (live > 0) {
         for (Orbit& orbit : orbits) {
-            if (orbit.index == kNoPoint || Advance(orbit, cy, stepCap)) {
+            if (orbit.index == kNoPoint || Advance(orbit.exact, cy, stepCap)) {
                 continue;
             }
-            counts[orbit.index] = static_cast<Count>(orbit.k);
+            counts[orbit.index] = static_cast<Count>(orbit.exact.k);
             if (next < cx.size()) {
                 orbit = Start(cx, cy, next++);
             } else {
@@ -96,6 +88,17 @@ void X87Counts(std::span<const double> cx, double cy, int stepCap, std::span<Cou
 }
 
 } // namespace
+
+// The first step from 0 gives c exactly in every precision, so an orbit starts there.
+ExactOrbit StartExactly(double cx, double cy)
+{
+    return {cx, cx, cy, 1, cx, cy, 2};
+}
+
+bool AdvanceExactly(ExactOrbit& orbit, double cy, int stepCap)
+{
+    return Advance(orbit, cy, stepCap);
+}
 
 void X87EscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts)
 {

@@ -2,6 +2,7 @@
 #include "fractal/row_kernel.h"
 
 #include "fractal/avx2_kernel.h"
+#include "fractal/avx512_kernel.h"
 #include "fractal/exact_kernel.h"
 #include "fractal/fast_path.h"
 
@@ -15,6 +16,12 @@ namespace fractal {
 bool CpuHasAvx2Fma()
 {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+bool CpuHasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
     return has;
 }
 #endif
@@ -177,7 +184,16 @@ std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy,
                 static_cast<void>(
                     Avx2OrbitCounts(points.data(), points.size(), y, stepCap, out.data()));
             }));
-        return CompleteHandedOver(cx, cy, stepCap, counts);
+        // With AVX-512 the exact orbits run eight to a register; with AVX2 alone four lanes did
+        // not outrun the x87 unit.
+        if (kSoftExactPath || !CpuHasAvx512()) {
+            return CompleteHandedOver(cx, cy, stepCap, counts);
+        }
+        return CompleteHandedOver(
+            cx, cy, counts, kHandedOverCount,
+            [stepCap](std::span<const double> points, double y, std::span<StepCount> out) {
+                Avx512ExactCounts(points.data(), points.size(), y, stepCap, out.data());
+            });
     }
 #endif
     if (chosen == RowPath::Portable) {
