@@ -26,6 +26,14 @@ struct Avx512 {
     static Vector Add(Vector a, Vector b) { return _mm512_add_pd(a, b); }
     static Vector Sub(Vector a, Vector b) { return _mm512_sub_pd(a, b); }
     static Vector Mul(Vector a, Vector b) { return _mm512_mul_pd(a, b); }
+    // maskz_ forms: the plain ones start from an undefined vector, which gcc 12 warns of.
+    static Vector Min(Vector a, Vector b) { return _mm512_maskz_min_pd(0xFF, a, b); }
+    static Vector Max(Vector a, Vector b) { return _mm512_maskz_max_pd(0xFF, a, b); }
+    // RZ(a + b), whatever the rounding mode.
+    static Vector AddTowardZero(Vector a, Vector b)
+    {
+        return _mm512_maskz_add_round_pd(0xFF, a, b, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
     static Vector MulAdd(Vector a, Vector b, Vector c) { return _mm512_fmadd_pd(a, b, c); }
     static Vector MulSub(Vector a, Vector b, Vector c) { return _mm512_fmsub_pd(a, b, c); }
     static Vector Abs(Vector v)
@@ -47,10 +55,6 @@ struct Avx512 {
     {
         return FromBits(_mm512_and_si512(Bits64(v), _mm512_set1_epi64(0x7FF0000000000000LL)));
     }
-    static Mask MantissaZero(Vector v)
-    {
-        return _mm512_testn_epi64_mask(Bits64(v), _mm512_set1_epi64(0x000FFFFFFFFFFFFFLL));
-    }
     // s + err = a + b exactly.
     static Vector TwoSum(Vector a, Vector b, Vector& err)
     {
@@ -63,6 +67,9 @@ struct Avx512 {
     static Mask NotLess(Vector a, Vector b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static Mask Equal(Vector a, Vector b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
     static Mask Both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
+    static Mask None() { return 0; }
+    static Mask All() { return 0xFF; }
+    static Mask Either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
     static Mask Without(Mask a, Mask b) { return static_cast<Mask>(a & ~b); }
     static unsigned Bits(Mask m) { return m; }
     static Vector Select(Mask m, Vector a, Vector b) { return _mm512_mask_blend_pd(m, b, a); }

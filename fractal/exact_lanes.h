@@ -22,18 +22,26 @@
 //
 // Products. x and y are 0 or at least 2^-480 in magnitude, so xx + xl = x², yy + yl = y² and
 // p + pl = xy exactly (FMA; no low part underflows), and xx, yy, p are 0 or at least 2^-960.
-// RN64(h + l) = h + RN_g(l), where g is the 64-bit spacing of h's binade, or of the binade below
-// when h is a power of two and l < 0 (h + l lies there); h's own bits lie on that grid. The lane
-// rounds l to g as (l + C) - C with C = 1.5 2^52 g: l + C stays in C's binade, whose double
-// spacing is g, and C/g is even, so the tie goes the way the 64-bit rounding's does. So the lane
-// has A = xx + al, B = yy + bl and P = p + pr exactly.
+// RN64(h + l) = h + RN_g(l) for h = RN(h + l), where g is the 64-bit spacing of the binade of
+// h + l, which the lane reads off RZ(h + l) (rounding toward zero stays in the binade, whose ends
+// are doubles); h lies on that grid, with h/g even. The lane rounds l to g as (l + C) - C with
+// C = 1.5 2^52 g: |l| <= 2^11 g keeps l + C in C's binade, whose double spacing is g, and C/g is
+// even, so a tie goes the way the 64-bit rounding's does. C is normal for h >= 2^-960 and 0 for
+// h = 0 (then l = 0). So the lane has A = xx + al, B = yy + bl and P = p + pr exactly.
 //
-// x. d + e1 = xx - yy and t + e2 = d + cx (TwoSum), lo = RN(RN(RN(al - bl) + e1) + e2) and
-// nx + nxl = t + lo (TwoSum). |al|, |bl| <= 2^-52 of xx, yy, so X = A - B + cx = nx + nxl + δ
-// with the crumb |δ| <= 2^-100 (s + |nx|), s = RN(xx + yy). A half spacing bound H(m) is
-// v 2^floor(log2 RN(m (1 + 2^-50))): with m computed in at most three roundings from an m0,
-// RN(m (1 + 2^-50)) >= m0 (1 + 2^-52), so H(m) >= hv(r) for every |r| <= m0 (1 + 2^-52). Then
-//   |A - B| <= |d|(1 + u) + 2^-52 s (1 + u), so |D - (A - B)| <= ed = H(fma(s, 2^-51, |d|));
+// x. d + e1 = xx - yy (TwoSum) and dh + dt = d + RN(RN(e1 + al) - bl) (TwoSum), so that
+// dh + dt = A - B up to a crumb of two roundings. When xx and yy are within 2^39 of each other (or
+// one is 0) the crumb is 0: e1, al and bl are multiples of 2^(min(ex, ey) - 64) and below
+// 2^(max(ex, ey) - 52) (ex, ey the binades of xx, yy), so both sums fit 53 bits. If also
+// |dh| >= 2^-960, the lane has D = dh + dr exactly, dr = RN64(dh + dt) - dh as above: "D exact".
+// Then t + e2 = dh + cx (TwoSum), lo = RN(e2 + dr), or RN(e2 + dt) where D is not exact, and nx +
+// nxl = t + lo (TwoSum). |al|, |bl| <= 2^-52 of xx, yy, so nx + nxl is X = D + cx (D exact) or X =
+// A - B + cx (otherwise) up to a crumb |δ| <= 2^-100 (s + |nx|), s = RN(xx + yy). A half spacing
+// bound H(m) is v 2^floor(log2 RN(m (1 + 2^-50))): with m computed in at most three roundings from
+// an m0, RN(m (1 + 2^-50)) >= m0 (1 + 2^-52), so H(m) >= hv(r) for every |r| <= m0 (1 + 2^-52).
+// Then
+//   |D - (A - B)| <= ed: 0 where D is exact, else H(fma(s, 2^-51, |d|)), for
+//     |A - B| <= |d|(1 + u) + 2^-52 s (1 + u);
 //   |D + cx| <= |X| + ed <= (|nx| + ed + 2^-100 s)(1 + 2^-52), so
 //     |T - (D + cx)| <= et = H(fma(s, 2^-100, |nx| + ed));
 //   Ex = RN(fma(s + |nx|, 2^-99, RN(ed + et))) >= ed + et + |δ|: the doubled crumb term covers δ
@@ -51,20 +59,34 @@
 // (the smaller of the two spacings beside nx), then |T - nx| <= |nxl| + Ex < h: T lies strictly
 // between the two midpoints around nx, and x' = RN53(T) = nx. The lane computes h as the power of
 // two of RN(|nx| (1 - u)) times 2^-53: for |nx| = 2^e that product is 2^e - 2^(e-53), a double of
-// the binade below, and for any other normal |nx| it stays in |nx|'s binade. It compares
-// RN(|nxl| + Ex) < h, which, h being a double, holds only if the exact sum is below h; and it asks
-// |nx| >= 2^-480, so that h is a normal double's and the next step's products are exact. The same
-// with Ey gives y' = ny.
+// the binade below, and for any other normal |nx| it stays in |nx|'s binade (a subnormal gives
+// 0, which never passes). It compares RN(|nxl| + Ex) < h, which, h being a double, holds only if
+// the exact sum is below h. The same with Ey gives y' = ny.
+//
+// Exact sums. A bound cannot decide a T on a midpoint of doubles; such a T is often exact. Where D
+// is exact, X = D + cx = t + lo + lo2 (lo + lo2 = e2 + dr by TwoSum), so when lo2 = 0,
+// nx = RN(t + lo) = RN53(X). D is a multiple of 2^(e_dh - 64) (dh of its ulp, dr of the 64-bit
+// grid of dh + dt, at most a binade below dh) and cx of 2^(e_cx - 52), so X is a multiple of the
+// smaller, G. If |nx| < 2^63 G, then |X| <= |nx|(1 + u) < 2^64 G: X has at most 64 significant
+// bits, T = X and x' = nx. The lane takes 2^63 G as min(2^e_dh / 2, 2^e_cx 2^11), the powers of
+// two read off dh and cx (0 for a subnormal or 0, which never passes). Likewise for y: 2|P| is a
+// multiple of 2^(e_ap - 64) (P of the 64-bit grid of p + pl, at most a binade below p), cy of
+// 2^(e_cy - 52); when lo3b = 0 (lo3 + lo3b = e3 + apr by TwoSum), Y = u3 + lo3 and ny = RN53(Y),
+// and |ny| < min(2^e_ap / 2, 2^e_cy 2^11) gives U = Y and y' = ny.
+//
+// Every step the lanes take also asks |nx|, |ny| >= 2^-480, so that the next step's products are
+// exact.
 //
 // The test: s errs from x² + y² by at most 2u + u², and Q from it by at most 2v + v². So
 // s < 16 (1 - 2^-49) gives x² + y² < 16 (1 - 2^-50) and Q < 16: inside. Otherwise, or for a NaN,
 // the lane leaves the test to the x87 unit. Inside, |x| and |y| are below 4 and nothing above
 // overflows; outside, the step's values are not used.
 //
-// So a lane whose test says inside and whose two comparisons hold has the 80-bit step, and the
-// stored z it keeps is the stored z of EscapeCountAt, bit for bit. Every other lane's step, and
-// every step that ends an orbit (the cap, a repeat, an escape), is made by AdvanceExactly from the
-// lane's z, which runs until the lane's z is again 0 or at least 2^-480 in each coordinate. The
+// So a lane whose test says inside and whose x and y are each proved, by the bound or as exact
+// sums, has the 80-bit step, and the stored z it keeps is the stored z of EscapeCountAt, bit for
+// bit. Any other lane, and a lane whose step ends its orbit (the cap, a repeat, an escape), is held
+// where it stands until the end of the block of steps; then AdvanceExactly makes its step from
+// the lane's z, and runs until the lane's z is again 0 or at least 2^-480 in each coordinate. The
 // repeat and the putting by are those of AdvanceExactly, on the same stored z: a lane's count is
 // EscapeCountAt's.
 
@@ -84,6 +106,9 @@ template <typename Isa> struct Group {
     std::size_t index[kLanes];
     unsigned occupied; // bit i: lane i holds a point
 };
+
+// Steps between two looks at the held lanes.
+inline constexpr int kBlockSteps = 8;
 
 // The points of one call.
 struct Points {
@@ -155,15 +180,13 @@ template <typename Isa> void Settle(Group<Isa>& group, std::size_t lane, Points&
     Place(group, lane, orbit, goesOn, points);
 }
 
-// RN64(h + l) - h, for the exact h + l = a double's square or product (h = RN(h + l), h 0 or at
-// least 2^-960): l rounded to the 64-bit grid of h's binade, or of the binade below when h is a
-// power of two and l < 0 (see above).
+// RN64(h + l) - h, for an exact h + l with h = RN(h + l), h 0 or at least 2^-960: l rounded to
+// the 64-bit grid of the binade of h + l (see above).
 template <typename Isa>
 [[nodiscard]] typename Isa::Vector Rounded64Low(typename Isa::Vector h, typename Isa::Vector l)
 {
-    const auto grid = Isa::Mul(Isa::ExponentOf(h), Isa::Broadcast(1.5 * 0x1p-11));
-    const auto below = Isa::Both(Isa::MantissaZero(h), Isa::Less(l, Isa::Broadcast(0.0)));
-    const auto c = Isa::Select(below, Isa::Mul(grid, Isa::Broadcast(0.5)), grid);
+    const auto c =
+        Isa::Mul(Isa::ExponentOf(Isa::AddTowardZero(h, l)), Isa::Broadcast(1.5 * 0x1p-11));
     return Isa::Sub(Isa::Add(l, c), c);
 }
 
@@ -179,24 +202,24 @@ template <typename Isa>
 [[nodiscard]] typename Isa::Mask Settled(typename Isa::Vector h, typename Isa::Vector l,
                                          typename Isa::Vector e)
 {
-    const auto ah = Isa::Abs(h);
-    const auto half = Isa::Mul(Isa::ExponentOf(Isa::Mul(ah, Isa::Broadcast(1 - 0x1p-53))),
+    const auto half = Isa::Mul(Isa::ExponentOf(Isa::Mul(Isa::Abs(h), Isa::Broadcast(1 - 0x1p-53))),
                                Isa::Broadcast(0x1p-53));
-    return Isa::Both(Isa::Less(Isa::Add(Isa::Abs(l), e), half),
-                     Isa::NotLess(ah, Isa::Broadcast(kSmallest)));
+    return Isa::Less(Isa::Add(Isa::Abs(l), e), half);
 }
 
-// One step of every lane of the group that the vectors can prove; returns the bits of the
-// occupied lanes they could not.
+// A step of a group's lanes: the next stored z, and the lanes whose test says inside and whose
+// step is proved the 80-bit one with a z the next step can take.
+template <typename Isa> struct Step {
+    typename Isa::Vector x;
+    typename Isa::Vector y;
+    typename Isa::Mask proved;
+};
+
 template <typename Isa>
-unsigned StepGroup(Group<Isa>& group, typename Isa::Vector cy, typename Isa::Vector cap)
+[[nodiscard]] Step<Isa> StepOf(typename Isa::Vector x, typename Isa::Vector y,
+                               typename Isa::Vector cx, typename Isa::Vector cy)
 {
     using V = typename Isa::Vector;
-    const V x = Isa::Load(group.x);
-    const V y = Isa::Load(group.y);
-    const V cx = Isa::Load(group.cx);
-    const V k = Isa::Load(group.k);
-
     const V xx = Isa::Mul(x, x);
     const V yy = Isa::Mul(y, y);
     const V al = Rounded64Low<Isa>(xx, Isa::MulSub(x, x, xx));
@@ -204,14 +227,30 @@ unsigned StepGroup(Group<Isa>& group, typename Isa::Vector cy, typename Isa::Vec
     const V s = Isa::Add(xx, yy);
     V e1;
     const V d = Isa::TwoSum(xx, Isa::Negate(yy), e1);
+    V dt;
+    const V dh = Isa::TwoSum(d, Isa::Sub(Isa::Add(e1, al), bl), dt);
+    const V zero = Isa::Broadcast(0.0);
+    const auto exactD =
+        Isa::Both(Isa::Either(Isa::NotLess(Isa::Mul(Isa::Min(xx, yy), Isa::Broadcast(0x1p39)),
+                                           Isa::Max(xx, yy)),
+                              Isa::Equal(Isa::Min(xx, yy), zero)),
+                  Isa::NotLess(Isa::Abs(dh), Isa::Broadcast(0x1p-960)));
     V e2;
-    const V t = Isa::TwoSum(d, cx, e2);
-    const V lo = Isa::Add(Isa::Add(Isa::Sub(al, bl), e1), e2);
+    const V t = Isa::TwoSum(dh, cx, e2);
+    V lo2;
+    const V lo = Isa::TwoSum(e2, Isa::Select(exactD, Rounded64Low<Isa>(dh, dt), dt), lo2);
     V nxl;
     const V nx = Isa::TwoSum(t, lo, nxl);
+    const V half = Isa::Broadcast(0.5);
+    const V wide = Isa::Broadcast(0x1p11);
+    const auto exactX =
+        Isa::Both(Isa::Both(exactD, Isa::Equal(lo2, zero)),
+                  Isa::Less(Isa::Abs(nx), Isa::Min(Isa::Mul(Isa::ExponentOf(dh), half),
+                                                   Isa::Mul(Isa::ExponentOf(cx), wide))));
     const V crumb = Isa::Broadcast(0x1p-100);
     const V ax = Isa::Abs(nx);
-    const V ed = HalfSpacingUpTo<Isa>(Isa::MulAdd(s, Isa::Broadcast(0x1p-51), Isa::Abs(d)));
+    const V ed = Isa::Select(
+        exactD, zero, HalfSpacingUpTo<Isa>(Isa::MulAdd(s, Isa::Broadcast(0x1p-51), Isa::Abs(d))));
     const V et = HalfSpacingUpTo<Isa>(Isa::MulAdd(s, crumb, Isa::Add(ax, ed)));
     const V ex = Isa::MulAdd(Isa::Add(s, ax), Isa::Broadcast(0x1p-99), Isa::Add(ed, et));
 
@@ -221,33 +260,73 @@ unsigned StepGroup(Group<Isa>& group, typename Isa::Vector cy, typename Isa::Vec
     const V apr = Isa::SignOf(Isa::Add(pr, pr), p);
     V e3;
     const V u3 = Isa::TwoSum(ap, cy, e3);
-    const V lo3 = Isa::Add(e3, apr);
+    V lo3b;
+    const V lo3 = Isa::TwoSum(e3, apr, lo3b);
     V nyl;
     const V ny = Isa::TwoSum(u3, lo3, nyl);
+    const auto exactY =
+        Isa::Both(Isa::Equal(lo3b, zero),
+                  Isa::Less(Isa::Abs(ny), Isa::Min(Isa::Mul(Isa::ExponentOf(ap), half),
+                                                   Isa::Mul(Isa::ExponentOf(cy), wide))));
     const V ay = Isa::Abs(ny);
     const V ey = Isa::MulAdd(Isa::Add(ap, ay), Isa::Broadcast(0x1p-99),
                              HalfSpacingUpTo<Isa>(Isa::MulAdd(ap, crumb, ay)));
 
-    const V k1 = Isa::Add(k, Isa::Broadcast(1.0));
-    const V keptX = Isa::Load(group.keptX);
-    const V keptY = Isa::Load(group.keptY);
-    const auto repeat = Isa::Both(Isa::Equal(nx, keptX), Isa::Equal(ny, keptY));
     const auto inside = Isa::Less(s, Isa::Broadcast(16.0 * (1 - 0x1p-49)));
-    const auto proved =
-        Isa::Without(Isa::Both(Isa::Both(inside, Isa::Less(k1, cap)),
-                               Isa::Both(Settled<Isa>(nx, nxl, ex), Settled<Isa>(ny, nyl, ey))),
-                     repeat);
-    Isa::Store(group.x, Isa::Select(proved, nx, x));
-    Isa::Store(group.y, Isa::Select(proved, ny, y));
-    Isa::Store(group.k, Isa::Select(proved, k1, k));
-    const V keep = Isa::Load(group.keep);
-    const auto putBy = Isa::Both(proved, Isa::Equal(k1, keep));
-    if (Isa::Bits(putBy) != 0) {
-        Isa::Store(group.keptX, Isa::Select(putBy, nx, keptX));
-        Isa::Store(group.keptY, Isa::Select(putBy, ny, keptY));
-        Isa::Store(group.keep, Isa::Select(putBy, Isa::Add(keep, keep), keep));
-    }
-    return group.occupied & ~Isa::Bits(proved);
+    const auto fine = Isa::NotLess(Isa::Min(ax, ay), Isa::Broadcast(kSmallest));
+    return {nx, ny,
+            Isa::Both(Isa::Both(inside, fine),
+                      Isa::Both(Isa::Either(exactX, Settled<Isa>(nx, nxl, ex)),
+                                Isa::Either(exactY, Settled<Isa>(ny, nyl, ey))))};
+}
+
+// A group's state in registers.
+template <typename Isa> struct Lanes {
+    typename Isa::Vector x;
+    typename Isa::Vector y;
+    typename Isa::Vector cx;
+    typename Isa::Vector k;
+    typename Isa::Vector keptX;
+    typename Isa::Vector keptY;
+    typename Isa::Vector keep;
+    typename Isa::Mask held; // lanes stopped for AdvanceExactly at the block's end
+};
+
+template <typename Isa> [[nodiscard]] Lanes<Isa> Loaded(const Group<Isa>& group)
+{
+    return {
+        Isa::Load(group.x),     Isa::Load(group.y),     Isa::Load(group.cx),   Isa::Load(group.k),
+        Isa::Load(group.keptX), Isa::Load(group.keptY), Isa::Load(group.keep), Isa::None()};
+}
+
+template <typename Isa> void Store(Group<Isa>& group, const Lanes<Isa>& lanes)
+{
+    Isa::Store(group.x, lanes.x);
+    Isa::Store(group.y, lanes.y);
+    Isa::Store(group.k, lanes.k);
+    Isa::Store(group.keptX, lanes.keptX);
+    Isa::Store(group.keptY, lanes.keptY);
+    Isa::Store(group.keep, lanes.keep);
+}
+
+// The step of every lane not held whose step is proved and neither reaches the cap nor repeats a
+// z put by: those three go to AdvanceExactly, and the lane is held where it stands until then.
+template <typename Isa>
+void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cap)
+{
+    const Step<Isa> step = StepOf<Isa>(lanes.x, lanes.y, lanes.cx, cy);
+    const auto k1 = Isa::Add(lanes.k, Isa::Broadcast(1.0));
+    const auto repeat = Isa::Both(Isa::Equal(step.x, lanes.keptX), Isa::Equal(step.y, lanes.keptY));
+    const auto moves =
+        Isa::Without(Isa::Without(Isa::Both(step.proved, Isa::Less(k1, cap)), repeat), lanes.held);
+    lanes.held = Isa::Without(Isa::All(), moves);
+    lanes.x = Isa::Select(moves, step.x, lanes.x);
+    lanes.y = Isa::Select(moves, step.y, lanes.y);
+    lanes.k = Isa::Select(moves, k1, lanes.k);
+    const auto putBy = Isa::Both(moves, Isa::Equal(k1, lanes.keep));
+    lanes.keptX = Isa::Select(putBy, step.x, lanes.keptX);
+    lanes.keptY = Isa::Select(putBy, step.y, lanes.keptY);
+    lanes.keep = Isa::Select(putBy, Isa::Add(lanes.keep, lanes.keep), lanes.keep);
 }
 
 // counts[i] = EscapeCountAt(cx[i], cy, stepCap) for i < n, kGroups groups of lanes in flight so
@@ -257,7 +336,8 @@ template <typename Isa, int kGroups>
 void Counts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* counts)
 {
     Points points{cx, n, cy, stepCap, counts, 0};
-    Group<Isa> groups[static_cast<std::size_t>(kGroups)]{};
+    constexpr auto kGroupCount = static_cast<std::size_t>(kGroups);
+    Group<Isa> groups[kGroupCount]{};
     for (Group<Isa>& group : groups) {
         for (std::size_t lane = 0; lane < Group<Isa>::kLanes; ++lane) {
             if (points.next < points.n) {
@@ -273,15 +353,25 @@ void Counts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* 
     const auto vcy = Isa::Broadcast(cy);
     const auto cap = Isa::Broadcast(stepCap);
     for (bool any = true; any;) {
-        any = false;
-        for (Group<Isa>& group : groups) {
-            if (group.occupied == 0) {
-                continue;
+        Lanes<Isa> lanes[kGroupCount];
+        for (std::size_t g = 0; g < kGroupCount; ++g) {
+            lanes[g] = Loaded(groups[g]);
+        }
+        // A block of steps without a branch; a held lane waits for the block's end.
+        for (int i = 0; i < kBlockSteps; ++i) {
+            for (std::size_t g = 0; g < kGroupCount; ++g) {
+                Advance(lanes[g], vcy, cap);
             }
-            any = true;
-            for (unsigned open = StepGroup(group, vcy, cap); open != 0; open &= open - 1) {
+        }
+        any = false;
+        for (std::size_t g = 0; g < kGroupCount; ++g) {
+            Group<Isa>& group = groups[g];
+            Store(group, lanes[g]);
+            for (unsigned open = group.occupied & Isa::Bits(lanes[g].held); open != 0;
+                 open &= open - 1) {
                 Settle(group, static_cast<std::size_t>(__builtin_ctz(open)), points);
             }
+            any = any || group.occupied != 0;
         }
     }
 }
