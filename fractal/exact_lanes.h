@@ -29,50 +29,40 @@
 // even, so a tie goes the way the 64-bit rounding's does. C is normal for h >= 2^-960 and 0 for
 // h = 0 (then l = 0). So the lane has A = xx + al, B = yy + bl and P = p + pr exactly.
 //
-// x. d + e1 = xx - yy (TwoSum) and dh + dt = d + RN(RN(e1 + al) - bl) (TwoSum), so that
-// dh + dt = A - B up to a crumb of two roundings. When xx and yy are within 2^39 of each other (or
-// one is 0) the crumb is 0: e1, al and bl are multiples of 2^(min(ex, ey) - 64) and below
-// 2^(max(ex, ey) - 52) (ex, ey the binades of xx, yy), so both sums fit 53 bits. If also
-// |dh| >= 2^-960, the lane has D = dh + dr exactly, dr = RN64(dh + dt) - dh as above: "D exact".
-// Then t + e2 = dh + cx (TwoSum), lo = RN(e2 + dr), or RN(e2 + dt) where D is not exact, and nx +
-// nxl = t + lo (TwoSum). |al|, |bl| <= 2^-52 of xx, yy, so nx + nxl is X = D + cx (D exact) or X =
-// A - B + cx (otherwise) up to a crumb |δ| <= 2^-100 (s + |nx|), s = RN(xx + yy). A half spacing
-// bound H(m) is v 2^floor(log2 RN(m (1 + 2^-50))): with m computed in at most three roundings from
-// an m0, RN(m (1 + 2^-50)) >= m0 (1 + 2^-52), so H(m) >= hv(r) for every |r| <= m0 (1 + 2^-52).
-// Then
-//   |D - (A - B)| <= ed: 0 where D is exact, else H(fma(s, 2^-51, |d|)), for
-//     |A - B| <= |d|(1 + u) + 2^-52 s (1 + u);
-//   |D + cx| <= |X| + ed <= (|nx| + ed + 2^-100 s)(1 + 2^-52), so
-//     |T - (D + cx)| <= et = H(fma(s, 2^-100, |nx| + ed));
-//   Ex = RN(fma(s + |nx|, 2^-99, RN(ed + et))) >= ed + et + |δ|: the doubled crumb term covers δ
-//     and the two roundings, each below 2^-115 (s + |nx|), ed and et being at most 2^-63 (s +
-//     |nx|).
-// So |T - nx - nxl| <= Ex.
+// x. d + e1 = xx - yy (TwoSum) and dh + dt = d + RN(RN(e1 + al) - bl) (TwoSum). When xx and yy
+// are within 2^39 of each other (or one is 0), both roundings are exact: e1, al and bl are
+// multiples of 2^(min(ex, ey) - 64) and below 2^(max(ex, ey) - 52) (ex, ey the binades of xx, yy),
+// so the sums fit 53 bits; then dh + dt = A - B, and if also |dh| >= 2^-960, D = dh + dr exactly,
+// with dr = RN64(dh + dt) - dh as above. Then t + e2 = dh + cx and lo + lo2 = e2 + dr (TwoSum);
+// when lo2 = 0, X = D + cx = t + lo, and nx + nxl = t + lo (TwoSum) is X exactly. A lane proves
+// its x only with all of that; otherwise AdvanceExactly takes the step (the ratio, the tiny D and
+// a lost lo2 are rare).
 //
 // y. ap = |2p| and apr = 2pr with p's sign flipped when p < 0 (pr is within p's half ulp, so P
-// has p's sign; the doublings are exact), so 2|P| = ap + apr. u3 + e3 = ap + cy (TwoSum),
-// lo3 = RN(e3 + apr), ny + nyl = u3 + lo3 (TwoSum): Y = 2|P| + cy = ny + nyl + δ' with
-// |δ'| <= 2^-100 (ap + |ny|). |U - Y| <= hv(Y) <= H(fma(ap, 2^-100, |ny|)), since
-// |Y| <= |ny|(1 + 2^-52) + 2^-100 ap; Ey = RN(fma(ap + |ny|, 2^-99, that)) bounds |U - ny - nyl|.
+// has p's sign; the doublings are exact), so 2|P| = ap + apr. u3 + e3 = ap + cy,
+// lo3 + lo3b = e3 + apr and ny + nyl = u3 + lo3 (TwoSum): when lo3b = 0, ny + nyl is
+// Y = 2|P| + cy exactly.
 //
-// Rounding to double. If |nxl| + Ex < h, where h is half the spacing of doubles just below |nx|
-// (the smaller of the two spacings beside nx), then |T - nx| <= |nxl| + Ex < h: T lies strictly
+// Rounding to double. T = RN64(X), so |T - X| <= hv(X) <= H = v 2^floor(log2 RN(|nx| (1 + 2^-50))),
+// as |X| <= |nx| (1 + u). If |nxl| + H < h, where h is half the spacing of doubles just below |nx|
+// (the smaller of the two spacings beside nx), then |T - nx| <= |nxl| + H < h: T lies strictly
 // between the two midpoints around nx, and x' = RN53(T) = nx. The lane computes h as the power of
 // two of RN(|nx| (1 - u)) times 2^-53: for |nx| = 2^e that product is 2^e - 2^(e-53), a double of
 // the binade below, and for any other normal |nx| it stays in |nx|'s binade (a subnormal gives
-// 0, which never passes). It compares RN(|nxl| + Ex) < h, which, h being a double, holds only if
-// the exact sum is below h. The same with Ey gives y' = ny.
+// 0, which never passes). It compares RN(|nxl| + H) < h, which, h being a double, holds only if
+// the exact sum is below h.
 //
-// Exact sums. A bound cannot decide a T on a midpoint of doubles; such a T is often exact. Where D
-// is exact, X = D + cx = t + lo + lo2 (lo + lo2 = e2 + dr by TwoSum), so when lo2 = 0,
-// nx = RN(t + lo) = RN53(X). D is a multiple of 2^(e_dh - 64) (dh of its ulp, dr of the 64-bit
-// grid of dh + dt, at most a binade below dh) and cx of 2^(e_cx - 52), so X is a multiple of the
-// smaller, G. If |nx| < 2^63 G, then |X| <= |nx|(1 + u) < 2^64 G: X has at most 64 significant
-// bits, T = X and x' = nx. The lane takes 2^63 G as min(2^e_dh / 2, 2^e_cx 2^11), the powers of
-// two read off dh and cx (0 for a subnormal or 0, which never passes). Likewise for y: 2|P| is a
-// multiple of 2^(e_ap - 64) (P of the 64-bit grid of p + pl, at most a binade below p), cy of
-// 2^(e_cy - 52); when lo3b = 0 (lo3 + lo3b = e3 + apr by TwoSum), Y = u3 + lo3 and ny = RN53(Y),
-// and |ny| < min(2^e_ap / 2, 2^e_cy 2^11) gives U = Y and y' = ny.
+// Exact sums. No bound can decide a T on a midpoint of doubles, and such a T is often X itself.
+// D is a multiple of 2^(e_dh - 64) (dh of its ulp, dr of the 64-bit grid of dh + dt, at most a
+// binade below dh) and cx of 2^(e_cx - 52), so X is a multiple of the smaller, G (of D's alone for
+// cx = 0). If |nx| < 2^63 G, then |X| <= |nx| (1 + u) < 2^64 G: X has at most 64 significant bits,
+// T = X and x' = RN53(X) = nx. The lane takes 2^63 G as the smaller of 2^e_dh / 2 and cx's reach,
+// 2^e_cx 2^11 (+inf for cx = 0), the powers of two read off dh and cx (0 for a subnormal dh,
+// which never passes).
+//
+// The same for y with U = RN64(Y), ny and nyl: the bound, or, since 2|P| is a multiple of
+// 2^(e_ap - 64) (P of the 64-bit grid of p + pl, at most a binade below p), |ny| below the
+// smaller of 2^e_ap / 2 and cy's reach.
 //
 // Every step the lanes take also asks |nx|, |ny| >= 2^-480, so that the next step's products are
 // exact.
@@ -190,7 +180,7 @@ template <typename Isa>
     return Isa::Sub(Isa::Add(l, c), c);
 }
 
-// H(m) above: v 2^floor(log2 RN(m (1 + 2^-50))), 0 for m = 0.
+// H above, for m = |nx| or |ny|: v 2^floor(log2 RN(m (1 + 2^-50))).
 template <typename Isa> [[nodiscard]] typename Isa::Vector HalfSpacingUpTo(typename Isa::Vector m)
 {
     return Isa::Mul(Isa::ExponentOf(Isa::Mul(m, Isa::Broadcast(1 + 0x1p-50))),
@@ -217,9 +207,13 @@ template <typename Isa> struct Step {
 
 template <typename Isa>
 [[nodiscard]] Step<Isa> StepOf(typename Isa::Vector x, typename Isa::Vector y,
-                               typename Isa::Vector cx, typename Isa::Vector cy)
+                               typename Isa::Vector cx, typename Isa::Vector cy,
+                               typename Isa::Vector cxReach, typename Isa::Vector cyReach)
 {
     using V = typename Isa::Vector;
+    const V zero = Isa::Broadcast(0.0);
+    const V half = Isa::Broadcast(0.5);
+
     const V xx = Isa::Mul(x, x);
     const V yy = Isa::Mul(y, y);
     const V al = Rounded64Low<Isa>(xx, Isa::MulSub(x, x, xx));
@@ -229,30 +223,22 @@ template <typename Isa>
     const V d = Isa::TwoSum(xx, Isa::Negate(yy), e1);
     V dt;
     const V dh = Isa::TwoSum(d, Isa::Sub(Isa::Add(e1, al), bl), dt);
-    const V zero = Isa::Broadcast(0.0);
-    const auto exactD =
-        Isa::Both(Isa::Either(Isa::NotLess(Isa::Mul(Isa::Min(xx, yy), Isa::Broadcast(0x1p39)),
-                                           Isa::Max(xx, yy)),
-                              Isa::Equal(Isa::Min(xx, yy), zero)),
-                  Isa::NotLess(Isa::Abs(dh), Isa::Broadcast(0x1p-960)));
+    const V least = Isa::Min(xx, yy);
+    const auto exactD = Isa::Both(
+        Isa::Either(Isa::NotLess(Isa::Mul(least, Isa::Broadcast(0x1p39)), Isa::Max(xx, yy)),
+                    Isa::Equal(least, zero)),
+        Isa::NotLess(Isa::Abs(dh), Isa::Broadcast(0x1p-960)));
     V e2;
     const V t = Isa::TwoSum(dh, cx, e2);
     V lo2;
-    const V lo = Isa::TwoSum(e2, Isa::Select(exactD, Rounded64Low<Isa>(dh, dt), dt), lo2);
+    const V lo = Isa::TwoSum(e2, Rounded64Low<Isa>(dh, dt), lo2);
     V nxl;
     const V nx = Isa::TwoSum(t, lo, nxl);
-    const V half = Isa::Broadcast(0.5);
-    const V wide = Isa::Broadcast(0x1p11);
-    const auto exactX =
-        Isa::Both(Isa::Both(exactD, Isa::Equal(lo2, zero)),
-                  Isa::Less(Isa::Abs(nx), Isa::Min(Isa::Mul(Isa::ExponentOf(dh), half),
-                                                   Isa::Mul(Isa::ExponentOf(cx), wide))));
-    const V crumb = Isa::Broadcast(0x1p-100);
     const V ax = Isa::Abs(nx);
-    const V ed = Isa::Select(
-        exactD, zero, HalfSpacingUpTo<Isa>(Isa::MulAdd(s, Isa::Broadcast(0x1p-51), Isa::Abs(d))));
-    const V et = HalfSpacingUpTo<Isa>(Isa::MulAdd(s, crumb, Isa::Add(ax, ed)));
-    const V ex = Isa::MulAdd(Isa::Add(s, ax), Isa::Broadcast(0x1p-99), Isa::Add(ed, et));
+    const auto xKnown = Isa::Both(exactD, Isa::Equal(lo2, zero));
+    const auto xOnDouble =
+        Isa::Either(Isa::Less(ax, Isa::Min(Isa::Mul(Isa::ExponentOf(dh), half), cxReach)),
+                    Settled<Isa>(nx, nxl, HalfSpacingUpTo<Isa>(ax)));
 
     const V p = Isa::Mul(x, y);
     const V pr = Rounded64Low<Isa>(p, Isa::MulSub(x, y, p));
@@ -264,20 +250,25 @@ template <typename Isa>
     const V lo3 = Isa::TwoSum(e3, apr, lo3b);
     V nyl;
     const V ny = Isa::TwoSum(u3, lo3, nyl);
-    const auto exactY =
-        Isa::Both(Isa::Equal(lo3b, zero),
-                  Isa::Less(Isa::Abs(ny), Isa::Min(Isa::Mul(Isa::ExponentOf(ap), half),
-                                                   Isa::Mul(Isa::ExponentOf(cy), wide))));
     const V ay = Isa::Abs(ny);
-    const V ey = Isa::MulAdd(Isa::Add(ap, ay), Isa::Broadcast(0x1p-99),
-                             HalfSpacingUpTo<Isa>(Isa::MulAdd(ap, crumb, ay)));
+    const auto yKnown = Isa::Equal(lo3b, zero);
+    const auto yOnDouble =
+        Isa::Either(Isa::Less(ay, Isa::Min(Isa::Mul(Isa::ExponentOf(ap), half), cyReach)),
+                    Settled<Isa>(ny, nyl, HalfSpacingUpTo<Isa>(ay)));
 
     const auto inside = Isa::Less(s, Isa::Broadcast(16.0 * (1 - 0x1p-49)));
     const auto fine = Isa::NotLess(Isa::Min(ax, ay), Isa::Broadcast(kSmallest));
     return {nx, ny,
-            Isa::Both(Isa::Both(inside, fine),
-                      Isa::Both(Isa::Either(exactX, Settled<Isa>(nx, nxl, ex)),
-                                Isa::Either(exactY, Settled<Isa>(ny, nyl, ey))))};
+            Isa::Both(Isa::Both(Isa::Both(inside, fine), Isa::Both(xKnown, yKnown)),
+                      Isa::Both(xOnDouble, yOnDouble))};
+}
+
+// 2^e 2^11 for c in the binade 2^e, +inf for c = 0: how far below a sum with c may lie and still
+// be exact in 64 bits (see above).
+template <typename Isa> [[nodiscard]] typename Isa::Vector ReachOf(typename Isa::Vector c)
+{
+    return Isa::Select(Isa::Equal(c, Isa::Broadcast(0.0)), Isa::Broadcast(__builtin_inf()),
+                       Isa::Mul(Isa::ExponentOf(c), Isa::Broadcast(0x1p11)));
 }
 
 // A group's state in registers.
@@ -285,6 +276,7 @@ template <typename Isa> struct Lanes {
     typename Isa::Vector x;
     typename Isa::Vector y;
     typename Isa::Vector cx;
+    typename Isa::Vector cxReach;
     typename Isa::Vector k;
     typename Isa::Vector keptX;
     typename Isa::Vector keptY;
@@ -294,9 +286,10 @@ template <typename Isa> struct Lanes {
 
 template <typename Isa> [[nodiscard]] Lanes<Isa> Loaded(const Group<Isa>& group)
 {
-    return {
-        Isa::Load(group.x),     Isa::Load(group.y),     Isa::Load(group.cx),   Isa::Load(group.k),
-        Isa::Load(group.keptX), Isa::Load(group.keptY), Isa::Load(group.keep), Isa::None()};
+    const auto cx = Isa::Load(group.cx);
+    return {Isa::Load(group.x),     Isa::Load(group.y),    cx,
+            ReachOf<Isa>(cx),       Isa::Load(group.k),    Isa::Load(group.keptX),
+            Isa::Load(group.keptY), Isa::Load(group.keep), Isa::None()};
 }
 
 template <typename Isa> void Store(Group<Isa>& group, const Lanes<Isa>& lanes)
@@ -312,9 +305,10 @@ template <typename Isa> void Store(Group<Isa>& group, const Lanes<Isa>& lanes)
 // The step of every lane not held whose step is proved and neither reaches the cap nor repeats a
 // z put by: those three go to AdvanceExactly, and the lane is held where it stands until then.
 template <typename Isa>
-void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cap)
+void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cyReach,
+             typename Isa::Vector cap)
 {
-    const Step<Isa> step = StepOf<Isa>(lanes.x, lanes.y, lanes.cx, cy);
+    const Step<Isa> step = StepOf<Isa>(lanes.x, lanes.y, lanes.cx, cy, lanes.cxReach, cyReach);
     const auto k1 = Isa::Add(lanes.k, Isa::Broadcast(1.0));
     const auto repeat = Isa::Both(Isa::Equal(step.x, lanes.keptX), Isa::Equal(step.y, lanes.keptY));
     const auto moves =
@@ -351,6 +345,7 @@ void Counts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* 
         }
     }
     const auto vcy = Isa::Broadcast(cy);
+    const auto cyReach = ReachOf<Isa>(vcy);
     const auto cap = Isa::Broadcast(stepCap);
     for (bool any = true; any;) {
         Lanes<Isa> lanes[kGroupCount];
@@ -360,7 +355,7 @@ void Counts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* 
         // A block of steps without a branch; a held lane waits for the block's end.
         for (int i = 0; i < kBlockSteps; ++i) {
             for (std::size_t g = 0; g < kGroupCount; ++g) {
-                Advance(lanes[g], vcy, cap);
+                Advance(lanes[g], vcy, cyReach, cap);
             }
         }
         any = false;
