@@ -98,7 +98,7 @@ void Avx512ExactCounts(const double* cx, std::size_t n, double cy, int stepCap, 
 {
     const ExtendedPrecision precision;
     const Nearest nearest;
-    exact_lanes::Counts<Avx512, kGroups>(cx, n, cy, stepCap, counts);
+    exact_lanes::Counts<Avx512, kGroups>({cx, n, cy, stepCap, counts, 0});
 }
 
 } // namespace fractal

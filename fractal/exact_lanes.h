@@ -323,20 +323,20 @@ void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cy
     lanes.keep = Isa::Select(putBy, Isa::Add(lanes.keep, lanes.keep), lanes.keep);
 }
 
-// counts[i] = EscapeCountAt(cx[i], cy, stepCap) for i < n, kGroups groups of lanes in flight so
-// that the vector units are not waiting on one chain. Needs ExtendedPrecision, and the SSE state
-// of round to nearest with subnormals kept.
-template <typename Isa, int kGroups>
-void Counts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* counts)
+// counts[i] = EscapeCountAt(cx[i], cy, stepCap) for the points' i < n (next 0), kGroups groups
+// of lanes in flight so that the vector units are not waiting on one chain. Needs
+// ExtendedPrecision, and the SSE state of round to nearest with subnormals kept.
+template <typename Isa, int kGroups> void Counts(Points points)
 {
-    Points points{cx, n, cy, stepCap, counts, 0};
+    const double cy = points.cy;
+    const int stepCap = points.stepCap;
     constexpr auto kGroupCount = static_cast<std::size_t>(kGroups);
     Group<Isa> groups[kGroupCount]{};
     for (Group<Isa>& group : groups) {
         for (std::size_t lane = 0; lane < Group<Isa>::kLanes; ++lane) {
             if (points.next < points.n) {
                 group.index[lane] = points.next;
-                const ExactOrbit orbit = StartExactly(cx[points.next++], cy);
+                const ExactOrbit orbit = StartExactly(points.cx[points.next++], cy);
                 Place(group, lane, orbit, orbit.k < stepCap, points);
             } else {
                 Place(group, lane, ExactOrbit{}, true, points);
