@@ -101,4 +101,17 @@ void Avx512ExactCounts(const double* cx, std::size_t n, double cy, int stepCap, 
     exact_lanes::Counts<Avx512, kGroups>({cx, n, cy, stepCap, counts, 0});
 }
 
+unsigned Avx512ProvedSteps(const ProvedStepLanes& from, double* zx, double* zy)
+{
+    const Nearest nearest;
+    const auto cy = Avx512::Load(from.cy);
+    const auto cx = Avx512::Load(from.cx);
+    const exact_lanes::Step<Avx512> step = exact_lanes::StepOf<Avx512>(
+        Avx512::Load(from.zx), Avx512::Load(from.zy), cx, cy, exact_lanes::ReachOf<Avx512>(cx),
+        exact_lanes::ReachOf<Avx512>(cy));
+    Avx512::Store(zx, step.x);
+    Avx512::Store(zy, step.y);
+    return Avx512::Bits(step.proved);
+}
+
 } // namespace fractal

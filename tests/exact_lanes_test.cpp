@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -116,6 +119,114 @@ TEST_F(ExactLanesTest, RowsOfEveryLength)
             ASSERT_EQ(counts[i], static_cast<StepCount>(ModelCount(cx[i], cy, view.view.stepCap)))
                 << n << " points, point " << i;
         }
+    }
+}
+
+// The definition's step from z, by the tests' own model.
+std::array<double, 2> ModelStep(double zx, double zy, double cx, double cy)
+{
+    const fractal::ExtendedPrecision precision;
+    const Real x = RealOf(zx) * RealOf(zx) - RealOf(zy) * RealOf(zy) + RealOf(cx);
+    const Real y = RealOf(2) * Abs(RealOf(zy) * RealOf(zx)) + RealOf(cy);
+    return {Nearest(x), Nearest(y)};
+}
+
+// A double of at most `bits` significant bits, in [-2, 2).
+double Short(std::mt19937_64& random, int bits)
+{
+    const auto top = std::uint64_t{1} << static_cast<unsigned>(bits);
+    const auto m = static_cast<double>(random() % top);
+    return std::ldexp(m, 1 - bits) - (random() % 2 == 0 ? 0.0 : 2.0);
+}
+
+// Single steps straight from the lanes, before any goes to the x87 unit: wherever they prove a
+// step, it is the definition's, over inputs built to sit on the proof's edges. Short significands
+// give exact sums and ties of doubles; products and squares next to powers of two take the binade
+// below; cancelling sums leave few bits. Most steps must be proved, or the lanes would be no
+// faster than the x87 unit.
+TEST_F(ExactLanesTest, EveryProvedStepIsTheDefinitions)
+{
+    std::mt19937_64 random(20261225);
+    std::uniform_real_distribution<double> plane(-2.0, 2.0);
+    std::uniform_real_distribution<double> nudge(-64.0, 64.0);
+    const auto nearPowerOfTwo = [&] {
+        const double t = std::ldexp(1.0, static_cast<int>(random() % 5) - 3);
+        return t + nudge(random) * std::ldexp(t, -52);
+    };
+    struct Kind {
+        const char* name;
+        std::function<std::array<double, 4>()> point; // zx, zy, cx, cy
+        double provedAtLeast;
+    };
+    const std::vector<Kind> kinds = {
+        {"anywhere",
+         [&] {
+             return std::array{plane(random), plane(random), plane(random), plane(random)};
+         },
+         0.99},
+        {"short significands",
+         [&] {
+             const int bits = 1 + static_cast<int>(random() % 26);
+             return std::array{Short(random, bits), Short(random, bits), Short(random, bits),
+                               Short(random, bits)};
+         },
+         0.5},
+        {"squares next to powers of two",
+         [&] {
+             return std::array{std::sqrt(nearPowerOfTwo()), std::sqrt(nearPowerOfTwo()),
+                               plane(random), plane(random)};
+         },
+         0.9},
+        {"products next to powers of two",
+         [&] {
+             const double x = plane(random);
+             return std::array{x, nearPowerOfTwo() / x, plane(random), -nearPowerOfTwo()};
+         },
+         0.5},
+        {"cancelling sums",
+         [&] {
+             const double x = plane(random);
+             const double y = plane(random) / 4;
+             return std::array{x, y, y * y - x * x + nudge(random) * 0x1p-50,
+                               -std::fabs(2 * x * y) + nudge(random) * 0x1p-50};
+         },
+         0.5},
+    };
+    for (const Kind& kind : kinds) {
+        std::size_t steps = 0;
+        std::size_t proved = 0;
+        while (steps < 400000) {
+            fractal::ProvedStepLanes lanes{};
+            for (std::size_t lane = 0; lane < 8; ++lane) {
+                std::array<double, 4> p = kind.point();
+                while (p[0] * p[0] + p[1] * p[1] >= 15.0 || !std::isfinite(p[1])) {
+                    p = kind.point();
+                }
+                lanes.zx[lane] = p[0];
+                lanes.zy[lane] = p[1];
+                lanes.cx[lane] = p[2];
+                lanes.cy[lane] = p[3];
+            }
+            double zx[8];
+            double zy[8];
+            const unsigned bits = fractal::Avx512ProvedSteps(lanes, zx, zy);
+            for (std::size_t lane = 0; lane < 8; ++lane) {
+                ++steps;
+                if ((bits >> lane & 1U) == 0) {
+                    continue;
+                }
+                ++proved;
+                const auto expected =
+                    ModelStep(lanes.zx[lane], lanes.zy[lane], lanes.cx[lane], lanes.cy[lane]);
+                ASSERT_TRUE(zx[lane] == expected[0] && zy[lane] == expected[1])
+                    << kind.name << ": z = (" << std::hexfloat << lanes.zx[lane] << ", "
+                    << lanes.zy[lane] << "), c = (" << lanes.cx[lane] << ", " << lanes.cy[lane]
+                    << "): (" << zx[lane] << ", " << zy[lane] << "), the definition ("
+                    << expected[0] << ", " << expected[1] << ")";
+            }
+        }
+        EXPECT_GE(static_cast<double>(proved), kind.provedAtLeast * static_cast<double>(steps))
+            << kind.name;
     }
 }
 

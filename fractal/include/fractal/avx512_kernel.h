@@ -16,4 +16,17 @@ namespace fractal {
 // it needs and gives back the caller's.
 void Avx512ExactCounts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* counts);
 
+// For tests: eight orbits' stored z and c, a lane each.
+struct ProvedStepLanes {
+    double zx[8];
+    double zy[8];
+    double cx[8];
+    double cy[8];
+};
+
+// For tests: one step of each lane as the exact path's lanes take it, before the x87 unit is
+// asked: bit i set where lane i's step is proved the 80-bit one, zx[i] and zy[i] (eight each) the
+// z it takes. Needs CpuHasAvx512().
+[[nodiscard]] unsigned Avx512ProvedSteps(const ProvedStepLanes& from, double* zx, double* zy);
+
 } // namespace fractal
