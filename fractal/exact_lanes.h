@@ -43,14 +43,13 @@
 // lo3 + lo3b = e3 + apr and ny + nyl = u3 + lo3 (TwoSum): when lo3b = 0, ny + nyl is
 // Y = 2|P| + cy exactly.
 //
-// Rounding to double. T = RN64(X), so |T - X| <= hv(X) <= H = v 2^floor(log2 RN(|nx| (1 + 2^-50))),
-// as |X| <= |nx| (1 + u). If |nxl| + H < h, where h is half the spacing of doubles just below |nx|
-// (the smaller of the two spacings beside nx), then |T - nx| <= |nxl| + H < h: T lies strictly
-// between the two midpoints around nx, and x' = RN53(T) = nx. The lane computes h as the power of
-// two of RN(|nx| (1 - u)) times 2^-53: for |nx| = 2^e that product is 2^e - 2^(e-53), a double of
-// the binade below, and for any other normal |nx| it stays in |nx|'s binade (a subnormal gives
-// 0, which never passes). It compares RN(|nxl| + H) < h, which, h being a double, holds only if
-// the exact sum is below h.
+// Rounding to double. Let b be the power of two of RN(|nx| (1 - u)): for |nx| = 2^e that product
+// is 2^e - 2^(e-53), a double of the binade below, and for any other normal |nx| it stays in
+// |nx|'s binade (a subnormal gives 0, which never passes). Then u b is half the spacing of doubles
+// just below |nx|, the smaller of the two spacings beside nx, and T = RN64(X) errs from X by at
+// most hv(X) <= 2^-63 b, as |X| <= |nx| (1 + u) < 4b. If |nxl| < b (2^-53 - 2^-63) (a product of
+// powers of two, exact), then |T - nx| <= |nxl| + 2^-63 b < u b: T lies strictly between the two
+// midpoints around nx, and x' = RN53(T) = nx.
 //
 // Exact sums. No bound can decide a T on a midpoint of doubles, and such a T is often X itself.
 // D is a multiple of 2^(e_dh - 64) (dh of its ulp, dr of the 64-bit grid of dh + dt, at most a
@@ -180,21 +179,13 @@ template <typename Isa>
     return Isa::Sub(Isa::Add(l, c), c);
 }
 
-// H above, for m = |nx| or |ny|: v 2^floor(log2 RN(m (1 + 2^-50))).
-template <typename Isa> [[nodiscard]] typename Isa::Vector HalfSpacingUpTo(typename Isa::Vector m)
-{
-    return Isa::Mul(Isa::ExponentOf(Isa::Mul(m, Isa::Broadcast(1 + 0x1p-50))),
-                    Isa::Broadcast(0x1p-64));
-}
-
-// Whether RN53 of every value within e of h + l is h (see above).
+// Whether RN53(RN64(h + l)) = h, for the exact h + l with h = RN(h + l) and its magnitude ah
+// (see above).
 template <typename Isa>
-[[nodiscard]] typename Isa::Mask Settled(typename Isa::Vector h, typename Isa::Vector l,
-                                         typename Isa::Vector e)
+[[nodiscard]] typename Isa::Mask Settled(typename Isa::Vector ah, typename Isa::Vector l)
 {
-    const auto half = Isa::Mul(Isa::ExponentOf(Isa::Mul(Isa::Abs(h), Isa::Broadcast(1 - 0x1p-53))),
-                               Isa::Broadcast(0x1p-53));
-    return Isa::Less(Isa::Add(Isa::Abs(l), e), half);
+    const auto below = Isa::ExponentOf(Isa::Mul(ah, Isa::Broadcast(1 - 0x1p-53)));
+    return Isa::Less(Isa::Abs(l), Isa::Mul(below, Isa::Broadcast(0x1p-53 - 0x1p-63)));
 }
 
 // A step of a group's lanes: the next stored z, and the lanes whose test says inside and whose
@@ -238,7 +229,7 @@ template <typename Isa>
     const auto xKnown = Isa::Both(exactD, Isa::Equal(lo2, zero));
     const auto xOnDouble =
         Isa::Either(Isa::Less(ax, Isa::Min(Isa::Mul(Isa::ExponentOf(dh), half), cxReach)),
-                    Settled<Isa>(nx, nxl, HalfSpacingUpTo<Isa>(ax)));
+                    Settled<Isa>(ax, nxl));
 
     const V p = Isa::Mul(x, y);
     const V pr = Rounded64Low<Isa>(p, Isa::MulSub(x, y, p));
@@ -254,7 +245,7 @@ template <typename Isa>
     const auto yKnown = Isa::Equal(lo3b, zero);
     const auto yOnDouble =
         Isa::Either(Isa::Less(ay, Isa::Min(Isa::Mul(Isa::ExponentOf(ap), half), cyReach)),
-                    Settled<Isa>(ny, nyl, HalfSpacingUpTo<Isa>(ay)));
+                    Settled<Isa>(ay, nyl));
 
     const auto inside = Isa::Less(s, Isa::Broadcast(16.0 * (1 - 0x1p-49)));
     const auto fine = Isa::NotLess(Isa::Min(ax, ay), Isa::Broadcast(kSmallest));
