@@ -36,16 +36,30 @@ protected:
     }
 
     // Minimises the window as a user does through the manager, then restores it; waits for each.
+    // A request the manager dropped is asked again, as the probe's map is when the manager
+    // starts; asking twice changes nothing.
     void MinimiseAndRestore()
     {
         const unsigned long window = client_->Window();
-        watcher_.Iconify(window);
         ASSERT_TRUE(watcher_.WaitUntil(
-            [&] { return watcher_.Iconic(window) && !watcher_.Viewable(window); }, kWindowTimeout))
+            [&] {
+                if (watcher_.Iconic(window) && !watcher_.Viewable(window)) {
+                    return true;
+                }
+                watcher_.Iconify(window);
+                return false;
+            },
+            kWindowTimeout))
             << "not minimised";
-        watcher_.Restore(window);
         ASSERT_TRUE(watcher_.WaitUntil(
-            [&] { return watcher_.Normal(window) && watcher_.Viewable(window); }, kWindowTimeout))
+            [&] {
+                if (watcher_.Normal(window) && watcher_.Viewable(window)) {
+                    return true;
+                }
+                watcher_.Restore(window);
+                return false;
+            },
+            kWindowTimeout))
             << "not restored";
     }
 
