@@ -293,8 +293,8 @@ template <typename Isa> void Store(Group<Isa>& group, const Lanes<Isa>& lanes)
     Isa::Store(group.keep, lanes.keep);
 }
 
-// The step of every lane not held whose step is proved and neither reaches the cap nor repeats a
-// z put by: those three go to AdvanceExactly, and the lane is held where it stands until then.
+// One step of every lane not held. A lane whose step is not proved, reaches the cap or repeats a
+// z put by is held where it stands instead, for AdvanceExactly at the block's end.
 template <typename Isa>
 void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cyReach,
              typename Isa::Vector cap)
