@@ -293,8 +293,9 @@ template <typename Isa> void Store(Group<Isa>& group, const Lanes<Isa>& lanes)
     Isa::Store(group.keep, lanes.keep);
 }
 
-// One step of every lane not held. A lane whose step is not proved, reaches the cap or repeats a
-// z put by is held where it stands instead, for AdvanceExactly at the block's end.
+// One step of every lane. A lane whose step is not proved, reaches the cap or repeats a z put by
+// is held where it stands instead, for AdvanceExactly at the block's end; from the same z its
+// next step is the same, so it stays held.
 template <typename Isa>
 void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cyReach,
              typename Isa::Vector cap)
@@ -302,8 +303,7 @@ void Advance(Lanes<Isa>& lanes, typename Isa::Vector cy, typename Isa::Vector cy
     const Step<Isa> step = StepOf<Isa>(lanes.x, lanes.y, lanes.cx, cy, lanes.cxReach, cyReach);
     const auto k1 = Isa::Add(lanes.k, Isa::Broadcast(1.0));
     const auto repeat = Isa::Both(Isa::Equal(step.x, lanes.keptX), Isa::Equal(step.y, lanes.keptY));
-    const auto moves =
-        Isa::Without(Isa::Without(Isa::Both(step.proved, Isa::Less(k1, cap)), repeat), lanes.held);
+    const auto moves = Isa::Without(Isa::Both(step.proved, Isa::Less(k1, cap)), repeat);
     lanes.held = Isa::Without(Isa::All(), moves);
     lanes.x = Isa::Select(moves, step.x, lanes.x);
     lanes.y = Isa::Select(moves, step.y, lanes.y);

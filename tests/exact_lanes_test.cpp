@@ -8,6 +8,7 @@
 
 #if BURNING_SHIP_AVX2_KERNEL
 #include "fractal/avx512_kernel.h"
+#include "fractal/exact_kernel.h"
 #include "fractal/extended_precision.h"
 
 #include <xmmintrin.h>
@@ -98,6 +99,38 @@ TEST_F(ExactLanesTest, PointsWhoseStepsTheLanesCannotProve)
             EXPECT_EQ(counts[i], static_cast<StepCount>(
                                      fractal::EscapeCountAt(row.cx[i], row.cy, row.stepCap)))
                 << row.what << ": c = (" << std::hexfloat << row.cx[i] << ", " << row.cy << ")";
+        }
+    }
+}
+
+// Random rows near the boundary, where orbits run long, escape late or settle on loops of every
+// period, under caps from 2 to 4096: the counts are the x87 path's, point for point.
+TEST_F(ExactLanesTest, RandomRowsNearTheBoundaryAreTheX87Paths)
+{
+    std::mt19937_64 random(1225);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Region {
+        double x;
+        double y;
+        double width;
+    };
+    const Region regions[] = {{-1.76, -0.03, 0.1},
+                              {-1.7437, -0.0252, 1e-6},
+                              {-0.2, -0.3, 3.0},
+                              {-1.9, 0.0, 0.05},
+                              {0.3, -0.6, 0.2}};
+    for (const Region& region : regions) {
+        for (const int stepCap : {2, 37, 256, 1000, 4096}) {
+            const double cy = region.y + (unit(random) - 0.5) * region.width;
+            std::vector<double> cx(97);
+            for (double& x : cx) {
+                x = region.x + (unit(random) - 0.5) * region.width;
+            }
+            std::vector<StepCount> expected(cx.size());
+            fractal::X87StepCounts(cx, cy, stepCap, expected);
+            ASSERT_EQ(Counts(cx, cy, stepCap), expected)
+                << "near (" << region.x << ", " << region.y << "), cy " << std::hexfloat << cy
+                << ", cap " << stepCap;
         }
     }
 }
