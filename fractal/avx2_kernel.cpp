@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Compiled with -mavx2 -mfma; run only where CpuHasAvx2Fma() says so. It calls no inline function
-// that files for any CPU share (sse_nearest.h is the AVX2 files' alone), so the linker cannot pick
-// its AVX copy of one for them.
+// that files for any CPU share, so the linker cannot pick its AVX copy of one for them.
 #include "fractal/avx2_kernel.h"
 
 #include "fractal/burning_ship.h"

@@ -2,7 +2,7 @@
 // The AVX2 path for long orbits: the points that the first fast path hands over, each in a lane of
 // its own, under a bound that stays small where the orbit contracts, and with a proof that ends a
 // point whose double orbit comes back to where it was. Compiled with -mavx2 -mfma, and for the
-// reason avx2_kernel.cpp gives it shares inline functions with the AVX2 files alone.
+// reason avx2_kernel.cpp gives it calls no inline function that files for any CPU share.
 #include "fractal/avx2_kernel.h"
 #include "fractal/step_cap.h"
 #include "sse_nearest.h"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Compiled with -mavx512f; run only where CpuHasAvx512() says so. Exact orbits eight to an
-// AVX-512 register (exact_lanes.h has why each step is the 80-bit one). It includes no header
-// that the AVX2 files share, so the linker cannot hand an AVX-512 copy of an inline function to
-// them.
+// AVX-512 register (exact_lanes.h has why each step is the 80-bit one). Its inline functions are
+// templates of its own vector type, so the linker cannot hand an AVX-512 copy of one to another
+// file.
 #include "exact_lanes.h"
 #include "fractal/avx512_kernel.h"
+#include "sse_nearest.h"
 
 #include <immintrin.h>
 
@@ -36,10 +37,7 @@ struct Avx512 {
     }
     static Vector MulAdd(Vector a, Vector b, Vector c) { return _mm512_fmadd_pd(a, b, c); }
     static Vector MulSub(Vector a, Vector b, Vector c) { return _mm512_fmsub_pd(a, b, c); }
-    static Vector Abs(Vector v)
-    {
-        return FromBits(_mm512_and_si512(Bits64(v), _mm512_set1_epi64(0x7FFFFFFFFFFFFFFFLL)));
-    }
+    static Vector Abs(Vector v) { return _mm512_abs_pd(v); }
     static Vector Negate(Vector v)
     {
         return FromBits(_mm512_xor_si512(Bits64(v), Bits64(_mm512_set1_pd(-0.0))));
@@ -78,32 +76,18 @@ struct Avx512 {
 // Three groups in flight measured as fast as four, with fewer lanes idle at a row's end.
 constexpr int kGroups = 3;
 
-// Round to nearest with subnormals kept, as SseNearest sets it for the AVX2 files.
-class Nearest {
-public:
-    Nearest() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80U); }
-    ~Nearest() { _mm_setcsr(saved_); }
-    Nearest(const Nearest&) = delete;
-    Nearest& operator=(const Nearest&) = delete;
-    Nearest(Nearest&&) = delete;
-    Nearest& operator=(Nearest&&) = delete;
-
-private:
-    unsigned saved_;
-};
-
 } // namespace
 
 void Avx512ExactCounts(const double* cx, std::size_t n, double cy, int stepCap, StepCount* counts)
 {
     const ExtendedPrecision precision;
-    const Nearest nearest;
+    const SseNearest nearest;
     exact_lanes::Counts<Avx512, kGroups>({cx, n, cy, stepCap, counts, 0});
 }
 
 unsigned Avx512ProvedSteps(const ProvedStepLanes& from, double* zx, double* zy)
 {
-    const Nearest nearest;
+    const SseNearest nearest;
     const auto cy = Avx512::Load(from.cy);
     const auto cx = Avx512::Load(from.cx);
     const exact_lanes::Step<Avx512> step = exact_lanes::StepOf<Avx512>(

@@ -4,6 +4,9 @@
 #include "exact_orbit.h"
 #include "extended_step.h"
 #include "fractal/burning_ship.h"
+#if BURNING_SHIP_AVX2_KERNEL
+#include "fractal/avx512_kernel.h"
+#endif
 #include "fractal/soft_burning_ship.h"
 #include "fractal/step_cap.h"
 
@@ -142,6 +145,14 @@ void ExactStepCounts(std::span<const double> cx, double cy, int stepCap,
 {
 #if BURNING_SHIP_HARDWARE_EXTENDED
     if (!kSoftExactPath) {
+#if BURNING_SHIP_AVX2_KERNEL
+        // With AVX-512 the exact orbits run eight to a register; with AVX2 alone four lanes did
+        // not outrun the x87 unit.
+        if (CpuHasAvx512()) {
+            Avx512ExactCounts(cx.data(), cx.size(), cy, stepCap, counts.data());
+            return;
+        }
+#endif
         X87StepCounts(cx, cy, stepCap, counts);
         return;
     }

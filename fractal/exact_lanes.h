@@ -137,7 +137,8 @@ void Place(Group<Isa>& group, std::size_t lane, ExactOrbit orbit, bool goesOn, P
         }
         points.counts[group.index[lane]] = static_cast<StepCount>(orbit.k);
         if (points.next == points.n) {
-            // An empty lane computes on at 0, which stays 0, unread.
+            // An empty lane at z = c = 0: its step ends at 0, below what the lanes take, so it is
+            // held where it stands, unread.
             group.occupied &= ~bit;
             orbit = ExactOrbit{};
             break;
@@ -322,17 +323,13 @@ template <typename Isa, int kGroups> void Counts(Points points)
     const double cy = points.cy;
     const int stepCap = points.stepCap;
     constexpr auto kGroupCount = static_cast<std::size_t>(kGroups);
+    // Every lane starts empty, at z = c = 0, which is held where it stands.
     Group<Isa> groups[kGroupCount]{};
     for (Group<Isa>& group : groups) {
-        for (std::size_t lane = 0; lane < Group<Isa>::kLanes; ++lane) {
-            if (points.next < points.n) {
-                group.index[lane] = points.next;
-                const ExactOrbit orbit = StartExactly(points.cx[points.next++], cy);
-                Place(group, lane, orbit, orbit.k < stepCap, points);
-            } else {
-                Place(group, lane, ExactOrbit{}, true, points);
-                group.occupied &= ~(1U << static_cast<unsigned>(lane));
-            }
+        for (std::size_t lane = 0; lane < Group<Isa>::kLanes && points.next < points.n; ++lane) {
+            group.index[lane] = points.next;
+            const ExactOrbit orbit = StartExactly(points.cx[points.next++], cy);
+            Place(group, lane, orbit, orbit.k < stepCap, points);
         }
     }
     const auto vcy = Isa::Broadcast(cy);

@@ -184,16 +184,7 @@ std::size_t RowStepCountsBy(RowPath path, std::span<const double> cx, double cy,
                 static_cast<void>(
                     Avx2OrbitCounts(points.data(), points.size(), y, stepCap, out.data()));
             }));
-        // With AVX-512 the exact orbits run eight to a register; with AVX2 alone four lanes did
-        // not outrun the x87 unit.
-        if (kSoftExactPath || !CpuHasAvx512()) {
-            return CompleteHandedOver(cx, cy, stepCap, counts);
-        }
-        return CompleteHandedOver(
-            cx, cy, counts, kHandedOverCount,
-            [stepCap](std::span<const double> points, double y, std::span<StepCount> out) {
-                Avx512ExactCounts(points.data(), points.size(), y, stepCap, out.data());
-            });
+        return CompleteHandedOver(cx, cy, stepCap, counts);
     }
 #endif
     if (chosen == RowPath::Portable) {

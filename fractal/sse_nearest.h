@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The SSE rounding state the AVX2 paths compute in. Included only by the files compiled with
-// -mavx2 -mfma (avx2_kernel.cpp, avx2_orbit_kernel.cpp): its inline functions are then shared
-// among those alone, so the linker cannot hand an AVX copy of them to a file for any CPU.
+// The SSE rounding state the vector paths compute in. Its constructor and destructor are out of
+// line, compiled for any x86 CPU in sse_nearest.cpp, so that the files compiled for AVX2 or
+// AVX-512 share them without the linker picking one file's copy for another.
 #pragma once
-
-#include <immintrin.h>
 
 namespace fractal {
 
@@ -12,8 +10,8 @@ namespace fractal {
 // flags clear. The caller's state, flags included, comes back at the end.
 class SseNearest {
 public:
-    SseNearest() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80U); }
-    ~SseNearest() { _mm_setcsr(saved_); }
+    SseNearest();
+    ~SseNearest();
     SseNearest(const SseNearest&) = delete;
     SseNearest& operator=(const SseNearest&) = delete;
     SseNearest(SseNearest&&) = delete;

@@ -155,15 +155,6 @@ TEST_F(ExactLanesTest, RowsOfEveryLength)
     }
 }
 
-// The definition's step from z, by the tests' own model.
-std::array<double, 2> ModelStep(double zx, double zy, double cx, double cy)
-{
-    const fractal::ExtendedPrecision precision;
-    const Real x = RealOf(zx) * RealOf(zx) - RealOf(zy) * RealOf(zy) + RealOf(cx);
-    const Real y = RealOf(2) * Abs(RealOf(zy) * RealOf(zx)) + RealOf(cy);
-    return {Nearest(x), Nearest(y)};
-}
-
 // A double of at most `bits` significant bits, in [-2, 2).
 double Short(std::mt19937_64& random, int bits)
 {
@@ -179,6 +170,7 @@ double Short(std::mt19937_64& random, int bits)
 // faster than the x87 unit.
 TEST_F(ExactLanesTest, EveryProvedStepIsTheDefinitions)
 {
+    const fractal::ExtendedPrecision precision;
     std::mt19937_64 random(20261225);
     std::uniform_real_distribution<double> plane(-2.0, 2.0);
     std::uniform_real_distribution<double> nudge(-64.0, 64.0);
@@ -249,8 +241,8 @@ TEST_F(ExactLanesTest, EveryProvedStepIsTheDefinitions)
                     continue;
                 }
                 ++proved;
-                const auto expected =
-                    ModelStep(lanes.zx[lane], lanes.zy[lane], lanes.cx[lane], lanes.cy[lane]);
+                std::array<double, 2> expected{lanes.zx[lane], lanes.zy[lane]};
+                ModelStep(expected[0], expected[1], lanes.cx[lane], lanes.cy[lane]);
                 ASSERT_TRUE(zx[lane] == expected[0] && zy[lane] == expected[1])
                     << kind.name << ": z = (" << std::hexfloat << lanes.zx[lane] << ", "
                     << lanes.zy[lane] << "), c = (" << lanes.cx[lane] << ", " << lanes.cy[lane]

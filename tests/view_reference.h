@@ -119,20 +119,25 @@ inline double ModelPlane(const View& view, int offset, bool vertical)
     return Nearest(RealOf(offset) * ModelNumber(view.scale) + origin);
 }
 
+// The definition's step from the stored z, one operation at a time. Needs ExtendedPrecision.
+inline void ModelStep(double& zx, double& zy, double cx, double cy)
+{
+    const Real x = RealOf(zx) * RealOf(zx) - RealOf(zy) * RealOf(zy) + RealOf(cx);
+    const Real y = RealOf(2) * Abs(RealOf(zy) * RealOf(zx)) + RealOf(cy);
+    zx = Nearest(x);
+    zy = Nearest(y);
+}
+
 // The definition, one operation at a time.
 inline int ModelCount(double cx, double cy, int steps)
 {
     const fractal::ExtendedPrecision precision;
     const Real escape = RealOf(16);
-    const Real two = RealOf(2);
     double zx = 0.0;
     double zy = 0.0;
     int k = 0;
     while (RealOf(zx) * RealOf(zx) + RealOf(zy) * RealOf(zy) < escape && k < steps) {
-        const Real x = RealOf(zx) * RealOf(zx) - RealOf(zy) * RealOf(zy) + RealOf(cx);
-        const Real y = two * Abs(RealOf(zy) * RealOf(zx)) + RealOf(cy);
-        zx = Nearest(x);
-        zy = Nearest(y);
+        ModelStep(zx, zy, cx, cy);
         ++k;
     }
     return k;

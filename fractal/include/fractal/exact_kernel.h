@@ -22,8 +22,8 @@ inline constexpr bool kSoftExactPath = false;
 // counts[i] = EscapeCountAt(cx[i], cy) for every i, by the exact path this build uses; sets the
 // precision it needs.
 void ExactEscapeCounts(std::span<const double> cx, double cy, std::span<std::uint8_t> counts);
-// The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap; and so for the two
-// below.
+// The same under stepCap (kMinStepCap .. kMaxStepCap) in place of kStepCap, on AVX-512 lanes
+// where the CPU has them (avx512_kernel.h); and so for the two below.
 void ExactStepCounts(std::span<const double> cx, double cy, int stepCap,
                      std::span<StepCount> counts);
 
