@@ -111,9 +111,10 @@ std::size_t CoveredRow(const InteriorCover& cover, std::span<const double> plane
     if (std::find(cells.begin(), cells.end(), std::uint8_t{1}) == cells.end()) {
         return RowStepCounts(planeX, cy, stepCap, counts);
     }
-    thread_local std::vector<double> open;
-    thread_local std::vector<StepCount> openCounts;
-    open.clear();
+    // Buffers of the call's own: a thread_local one would have the C library register its
+    // destructor on the thread's first use, and a failure to do that aborts the process.
+    std::vector<double> open;
+    open.reserve(planeX.size());
     for (std::size_t i = 0; i < planeX.size(); ++i) {
         if (cells[i / kCell] == 0) {
             open.push_back(planeX[i]);
@@ -121,7 +122,7 @@ std::size_t CoveredRow(const InteriorCover& cover, std::span<const double> plane
             counts[i] = static_cast<StepCount>(stepCap);
         }
     }
-    openCounts.resize(open.size());
+    std::vector<StepCount> openCounts(open.size());
     const std::size_t exact = RowStepCounts(open, cy, stepCap, openCounts);
     std::size_t next = 0;
     for (std::size_t i = 0; i < planeX.size(); ++i) {

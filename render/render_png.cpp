@@ -5,6 +5,7 @@
 #include "parallel/pool.h"
 #include "pngfile/band_writer.h"
 #include "pngfile/view_chunks.h"
+#include "stack_room.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -25,6 +26,10 @@ constexpr pngfile::Deflate kDeflate{1, pngfile::Strategy::RunLength};
 // A band's rows: few enough that the bands in flight cost little memory, enough that zlib's
 // output per band is large beside its flush (1177 bands of 17 rows for the 20001-point grid).
 constexpr std::size_t kBandBytes = std::size_t{1} << 20U;
+
+// The stack that the render's own thread may need below WritePicturePng: several times the
+// deepest that drawing a band (about 70 KiB) and unwinding an exception from it go.
+constexpr std::size_t kStackRoom = std::size_t{512} << 10U;
 
 // Bands compressed but not yet written, at most this many per thread: a slow band holds up the
 // writing of those after it, never the memory.
@@ -317,6 +322,9 @@ int BandRows(std::size_t rowBytes)
 void WritePicturePng(const PictureLayout& layout, OutputFile& file, int threads)
 {
     // Before the pool, whose threads' stacks take address space of their own.
+    if (!MakeStackRoom(kStackRoom)) {
+        throw OutOfMemory("out of memory for the drawing of the picture, even on one thread");
+    }
     std::optional<BandPipeline> pipeline;
     try {
         pipeline.emplace(layout, file, std::max(threads, 1));
