@@ -322,11 +322,9 @@ int BandRows(std::size_t rowBytes)
 void WritePicturePng(const PictureLayout& layout, OutputFile& file, int threads)
 {
     // Before the pool, whose threads' stacks take address space of their own.
-    if (!MakeStackRoom(kStackRoom)) {
-        throw OutOfMemory("out of memory for the drawing of the picture, even on one thread");
-    }
     std::optional<BandPipeline> pipeline;
     try {
+        MakeStackRoom(kStackRoom);
         pipeline.emplace(layout, file, std::max(threads, 1));
     } catch (const std::bad_alloc&) {
         throw OutOfMemory("out of memory for the drawing of the picture, even on one thread");

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <new>
 
 namespace {
 
@@ -21,15 +22,15 @@ constexpr std::size_t kChunk = 16 * kPage;
 
 } // namespace
 
-bool MakeStackRoom(std::size_t bytes)
+void MakeStackRoom(std::size_t bytes)
 {
     // The address space first, in a mapping given straight back: where it is not there, touching
     // the stack would be the crash itself. The render's other threads start after this.
     void* room =
         mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) {
-        return false;
+        throw std::bad_alloc();
     }
     munmap(room, bytes);
-    return TouchChunks((bytes + kChunk - 1) / kChunk) == 0;
+    static_cast<void>(TouchChunks((bytes + kChunk - 1) / kChunk));
 }

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-// Makes the stack below the caller's frame reach at least bytes deeper, and returns whether it
-// could. The main thread's stack grows as it is used, and a growth that no longer fits an
-// address-space limit is a SIGSEGV, not an error: once other threads take the rest, the render's
-// own thread must not need new stack.
-[[nodiscard]] bool MakeStackRoom(std::size_t bytes);
+// Makes the stack below the caller's frame reach at least bytes deeper; throws std::bad_alloc
+// where the address space has no room for it. The main thread's stack grows as it is used, and a
+// growth that no longer fits an address-space limit is a SIGSEGV, not an error: once other threads
+// take the rest, the render's own thread must not need new stack.
+void MakeStackRoom(std::size_t bytes);
